@@ -45,9 +45,10 @@ bool TFaultPlan::Add(const QString &text, QString *error)
                                                     {QStringLiteral("corrupt"), faCorrupt},
                                                     {QStringLiteral("nak"), faNak},
                                                     {QStringLiteral("delay"), faDelay},
-                                                    {QStringLiteral("close"), faClose}};
+                                                    {QStringLiteral("close"), faClose},
+                                                    {QStringLiteral("mute"), faMute}};
     if (!actions.contains(action))
-        return fail(QStringLiteral("unknown action (drop, corrupt, nak, delay, close)"));
+        return fail(QStringLiteral("unknown action (drop, corrupt, nak, delay, close, mute)"));
     rule.Action = actions.value(action);
     if (rule.Action == faDelay) {
         const qsizetype at = where.indexOf(QLatin1Char('@'));
@@ -73,8 +74,8 @@ bool TFaultPlan::Add(const QString &text, QString *error)
             rule.Numbers.append(number);
         }
     }
-    if (rule.Action == faClose && rule.Numbers.isEmpty())
-        return fail(QStringLiteral("close needs a request number"));
+    if ((rule.Action == faClose || rule.Action == faMute) && rule.Numbers.isEmpty())
+        return fail(QStringLiteral("%1 needs a request number").arg(action));
     FRules.append(rule);
     FTexts.append(text);
     return true;
@@ -93,6 +94,7 @@ void TFaultPlan::Clear()
     FRules.clear();
     FTexts.clear();
     FRequests = 0;
+    FMuted = false;
     FPerCommand.clear();
 }
 
@@ -102,6 +104,7 @@ TFaultPlan::TDecision TFaultPlan::Next(const QString &commandName)
     const int overall = ++FRequests;
     const int ofCommand = ++FPerCommand[command];
     TDecision decision;
+    decision.Drop = FMuted;
     for (const TRule &rule : FRules) {
         if (!rule.Command.isEmpty() && rule.Command != command)
             continue;
@@ -114,6 +117,7 @@ TFaultPlan::TDecision TFaultPlan::Next(const QString &commandName)
         case faNak: decision.Nak = true; break;
         case faDelay: decision.DelayMs += rule.DelayMs; break;
         case faClose: decision.Close = true; break;
+        case faMute: FMuted = decision.Drop = true; break;
         }
     }
     return decision;

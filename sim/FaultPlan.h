@@ -12,6 +12,8 @@
 //   nak=5,7         requests 5 and 7 are answered with a NAK to 255 and not carried out
 //   delay=300       every answer is sent 300 ms late; delay=300@4 only the 4th
 //   close=10        the link is closed after answering request 10
+//   mute=FFR:3      from the 3rd "*FFR" request on every request is dropped
+//                   as above (a gauge that stopped answering)
 // WHERE is a request number (counted from 1 over every request frame the
 // gauge accepts, pings included), a list of them, COMMAND:N for the Nth
 // request of one command word (with or without the star), or "*" for all.
@@ -40,7 +42,7 @@ public:
     int Requests() const { return FRequests; }
 
 private:
-    enum TAction { faDrop, faCorrupt, faNak, faDelay, faClose };
+    enum TAction { faDrop, faCorrupt, faNak, faDelay, faClose, faMute };
     struct TRule
     {
         TAction Action = faDrop;
@@ -52,5 +54,6 @@ private:
     QVector<TRule> FRules;
     QStringList FTexts;
     int FRequests = 0;
+    bool FMuted = false;
     QHash<QString, int> FPerCommand;
 };

@@ -55,7 +55,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption trace(QStringLiteral("trace"), QStringLiteral("Log every request and answer."),
                                    QStringLiteral("FILE"));
     const QCommandLineOption fault(QStringLiteral("fault"),
-                                   QStringLiteral("Fault rule, e.g. drop=3, corrupt=FFR:2, nak=5, delay=300@4, close=10."),
+                                   QStringLiteral("Fault rule, e.g. drop=3, corrupt=FFR:2, nak=5, delay=300@4, close=10, mute=FFR:3."),
                                    QStringLiteral("RULE"));
     const QCommandLineOption measure(QStringLiteral("measure-every"),
                                      QStringLiteral("Take a reading every MS milliseconds (data output)."),

@@ -320,6 +320,14 @@ void TZYKComm2Item::WaitForDataOrTimeout(std::chrono::nanoseconds limit)
     m_woken = false;
 }
 
+void TZYKComm2Item::Idle()
+{
+    if (m_transport)
+        m_transport->Poll();
+    if (m_idleHook && OnOwnThread())
+        m_idleHook();
+}
+
 // One step of a transaction's wait: hand over waiting bytes, run the idle
 // hook, then sleep up to a millisecond unless an answer is already there.
 void TZYKComm2Item::IdleStep()
@@ -421,6 +429,8 @@ TErrMsg TZYKComm2Item::Exchange(const TBuffer &request, TTelegramData &answer)
     answer = TTelegramData{};
     TErrMsg result = emTimeout;
     for (quint32 attempt = 0; attempt <= m_retryMax; ++attempt) {
+        if (CancelRequested())
+            return emTimeout;
         const quint32 start = NowMs();
         ClearReceiveState();
         if (m_transport && m_transport->IsUsb() && State() == isOpen)
@@ -438,6 +448,8 @@ TErrMsg TZYKComm2Item::Exchange(const TBuffer &request, TTelegramData &answer)
                 return emNone;
             }
             IdleStep();
+            if (CancelRequested())
+                return emTimeout;
         }
     }
     if (result == emTimeout)

@@ -114,6 +114,13 @@ public:
     TErrMsg TransactNoReply(const TBuffer &request);
     bool Ping();
 
+    // Asked before every attempt and while waiting for an answer: when it
+    // says true, the transaction ends at once with emTimeout and without a
+    // report (the person stopped the work; the gauge did nothing wrong).
+    using TCancelCheck = std::function<bool()>;
+    void SetCancelCheck(TCancelCheck check) { FCancelCheck = std::move(check); }
+    bool CancelRequested() const { return FCancelCheck && FCancelCheck(); }
+
     void ReportError(TErrMsg code);
     // Answers that arrived with a bad checksum since the item was made,
     // counted whoever the error is reported to (transfers must not take the
@@ -126,6 +133,9 @@ public:
 
     // Waiting.
     void SetIdleHook(TIdleHook hook) { m_idleHook = std::move(hook); }
+    // What a transaction does while it waits, for callers that wait on
+    // their own: hands waiting bytes over and runs the idle hook.
+    void Idle();
     TMsClock &Clock() { return m_clock; }
     quint32 NowMs() const { return m_clock.NowMs(); }
     quint32 LastSendTime() const;
@@ -186,6 +196,7 @@ private:
     std::atomic<qint64> m_lastSendNs{0};
     std::atomic<qint64> m_lastReceiveNs{0};
     TIdleHook m_idleHook;
+    TCancelCheck FCancelCheck;
 };
 
 // EncodeLineCommand that reports "Bad command line !" through the connection.

@@ -16,17 +16,3 @@ private:
     const TZYKComm2Item &FItem;
     quint32 FStart;
 };
-
-// Puts the item's retry count back however a transfer ends.
-class TRetryOverride
-{
-public:
-    TRetryOverride(TZYKComm2Item &item, quint32 retries) : FItem(item), FSaved(item.RetryMax()) { item.SetRetryMax(retries); }
-    ~TRetryOverride() { FItem.SetRetryMax(FSaved); }
-    TRetryOverride(const TRetryOverride &) = delete;
-    TRetryOverride &operator=(const TRetryOverride &) = delete;
-
-private:
-    TZYKComm2Item &FItem;
-    quint32 FSaved;
-};

@@ -6,6 +6,7 @@
 #include "GaugeExplorer.h"
 
 #include "app/UserDialog.h"
+#include "comm/TransactionSettingsGuard.h"
 #include "store/batch/BatchObject.h"
 #include "store/tagged/QelTextForms.h"
 #include "store/ultrasonic/ZQParamBlock.h"
@@ -120,16 +121,17 @@ bool TBatchDownload::DownloadChecked(const QString &folder, bool mirror)
     bool linkLost = false;
     FExplorer.BeginBusy(true);
     for (TGaugeTreeNode *node : collected) {
-        if (!linkLost && DownloadElement(node, base, mirrored) == drDone)
+        const bool stopped = linkLost || FExplorer.Cancelled();
+        if (!stopped && DownloadElement(node, base, mirrored) == drDone)
             continue;
         complete = false;
-        // A gauge that no longer answers ends the download; what is left
-        // is named as not downloaded.
-        if (!linkLost && !FExplorer.Resync()) {
+        // A gauge that no longer answers, or the person cancelling, ends
+        // the download; what is left is named as not downloaded.
+        if (!stopped && !FExplorer.Cancelled() && !FExplorer.Resync()) {
             linkLost = true;
             dialog.ShowMessage(LinkLostText);
         }
-        if (linkLost && !IncompleteElements.contains(node->Data.Name))
+        if ((linkLost || FExplorer.Cancelled()) && !IncompleteElements.contains(node->Data.Name))
             NotDownloaded << node->Data.Name;
     }
     FExplorer.EndBusy();
@@ -162,6 +164,15 @@ TBatchDownload::TResult TBatchDownload::DownloadElement(TGaugeTreeNode *node, co
             OnFileWritten(fileName);
     }
     return result;
+}
+
+void TBatchDownload::ReadingError()
+{
+    // A cancelled read is no reading error.
+    if (FExplorer.Cancelled())
+        return;
+    FExplorer.Dialog().Beep();
+    FExplorer.Dialog().ShowMessage(ReadingErrorText);
 }
 
 void TBatchDownload::ReportIncomplete(const QString &name, const QString &fileName)
@@ -256,13 +267,18 @@ TBatchDownload::TResult TBatchDownload::DownloadBatch(TGaugeTreeNode *node, cons
     bool complete = false;
     if (!FExplorer.OpenFileChecked(3, handle, 0)) {
         steps.CloseFile();
-        dialog.Beep();
-        dialog.ShowMessage(ReadingErrorText);
+        ReadingError();
     } else {
         int seriesCount = 1;
         const bool parameters = ReadBatchParameters(node, batch, seriesCount);
         steps.CloseFile();
         complete = parameters && ReadReadings(node, batch, seriesCount);
+    }
+    // Work cut short on purpose leaves no file that could pass for the batch.
+    if (!complete && FExplorer.Cancelled()) {
+        batch.DiscardChanges();
+        IncompleteElements << d.Name;
+        return drFailed;
     }
     if (!batch.SetModified(false)) {
         dialog.ShowMessage(batch.LastError());
@@ -424,7 +440,8 @@ bool TBatchDownload::ReadSequential(quint32 length, quint8 chunk, QByteArray &by
     TZYKComm2Item &item = FExplorer.Connection();
     // A repeated read would deliver the next bytes: the read is repeated
     // here, after setting the position back, never by the item.
-    TRetryOverride noRetries(item, 0);
+    TTransactionSettingsGuard settings(item);
+    item.SetRetryMax(0);
     TAnswerWatch watch(item);
     IUserDialog &dialog = FExplorer.Dialog();
     bytes.clear();
@@ -434,7 +451,7 @@ bool TBatchDownload::ReadSequential(quint32 length, quint8 chunk, QByteArray &by
         const qsizetype expected = std::min<qsizetype>(chunk, qsizetype(length) - bytes.size());
         bool answered = false;
         int delivered = -1;
-        for (int attempt = 0; attempt < 3 && !answered; ++attempt) {
+        for (int attempt = 0; attempt < 3 && !answered && !FExplorer.Cancelled(); ++attempt) {
             if (attempt > 0) {
                 if (!FExplorer.Resync())
                     return false;
@@ -471,8 +488,7 @@ bool TBatchDownload::ReadReadings(TGaugeTreeNode *node, TBatchObject &batch, int
     for (int s = 0; s < seriesCount; ++s) {
         if (!FExplorer.OpenFileChecked(2, handle, quint8(s))) {
             steps.CloseFile();
-            FExplorer.Dialog().Beep();
-            FExplorer.Dialog().ShowMessage(ReadingErrorText);
+            ReadingError();
             return false;
         }
         QByteArray bytes;
@@ -499,7 +515,7 @@ TBatchDownload::TResult TBatchDownload::DownloadParameterSet(TGaugeTreeNode *nod
     if (!FExplorer.OpenFileChecked(6, quint16(node->Data.Handle), 0)) {
         steps.CloseFile();
         IncompleteElements << node->Data.Name;
-        dialog.ShowMessage(ReadingErrorText);
+        ReadingError();
         return drFailed;
     }
     QByteArray block;
@@ -517,7 +533,8 @@ TBatchDownload::TResult TBatchDownload::DownloadParameterSet(TGaugeTreeNode *nod
     }
     if (!complete) {
         IncompleteElements << node->Data.Name;
-        dialog.ShowMessage(ReadingErrorText);
+        if (!FExplorer.Cancelled())
+            dialog.ShowMessage(ReadingErrorText);
         return drFailed;
     }
     TZQDiagramData data;

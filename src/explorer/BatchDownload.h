@@ -37,7 +37,8 @@ public:
 
     // Batch-file extension without the dot (dv7 or zq7).
     QString BatchExtension;
-    // The files written and the elements that could not be read completely.
+    // The files written and the elements that could not be read completely
+    // (a cancelled one leaves no file).
     QStringList WrittenFiles;
     QStringList IncompleteElements;
     // Elements not started because the gauge stopped answering.
@@ -73,6 +74,8 @@ private:
     QString ParameterSetName(quint16 handle);
     QString SearchGaugeForHandle(quint16 handle);
     void ReportIncomplete(const QString &name, const QString &fileName);
+    // "Data reading error!", unless the work was cancelled.
+    void ReadingError();
 
     TGaugeExplorer &FExplorer;
     TBuffer FValue{};

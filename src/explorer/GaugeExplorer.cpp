@@ -3,6 +3,7 @@
 #include "ExplorerModel.h"
 
 #include "app/UserDialog.h"
+#include "comm/TransactionSettingsGuard.h"
 
 #include <utility>
 
@@ -17,27 +18,6 @@ const QString DataOutputMessage = QStringLiteral(
     "Data output via interface is activated! In order to assure uninterrupted operation, data output is deactivated.");
 const QString DataOutputError = QStringLiteral("Data output modification error !");
 const QString UpdateMessage = QStringLiteral("Operation not possible. Please update the device to version %1");
-
-// Puts the item's time-out and retry count back however the handshake ends.
-class TLinkSettings
-{
-public:
-    TLinkSettings(TZYKComm2Item &item, quint32 timeout, quint32 retries)
-        : FItem(item), FTimeout(item.ReceiveTimeout()), FRetries(item.RetryMax())
-    {
-        item.SetReceiveTimeout(timeout);
-        item.SetRetryMax(retries);
-    }
-    ~TLinkSettings()
-    {
-        FItem.SetReceiveTimeout(FTimeout);
-        FItem.SetRetryMax(FRetries);
-    }
-
-private:
-    TZYKComm2Item &FItem;
-    quint32 FTimeout, FRetries;
-};
 
 int ImageOfPort(int port)
 {
@@ -72,6 +52,9 @@ TGaugeExplorer::TGaugeExplorer(TZYKComm2Item &item, bool ultrasonicEdition, IUse
     FCheckTimer.setInterval(CheckIntervalMs);
     connect(&FCheckTimer, &QTimer::timeout, this, [this] { CheckGauge(); });
     ListenToConnection();
+    // Cancelling reaches into the item's transactions, so that a gauge that
+    // stopped answering does not hold the work up through its retries.
+    Connection().SetCancelCheck([this] { return StopRequested(); });
     FSteps.OnCheckTimer = [this](bool on) {
         if (on)
             FCheckTimer.start();
@@ -83,6 +66,7 @@ TGaugeExplorer::TGaugeExplorer(TZYKComm2Item &item, bool ultrasonicEdition, IUse
 TGaugeExplorer::~TGaugeExplorer()
 {
     Connection().OnNotification = FPreviousNotification;
+    Connection().SetCancelCheck({});
 }
 
 void TGaugeExplorer::ListenToConnection()
@@ -102,18 +86,17 @@ void TGaugeExplorer::ListenToConnection()
 
 bool TGaugeExplorer::Resync()
 {
-    for (int ping = 0; ping < 5 && Connection().State() == isOpen; ++ping) {
-        FGauge.Pause(20);
-        if (Connection().Ping())
-            return true;
-    }
-    return false;
+    TResyncPlan plan;
+    plan.Pings = 5;
+    plan.PauseMs = 20;
+    plan.StopWhenClosed = true;
+    return FGauge.Resynchronise(plan);
 }
 
 bool TGaugeExplorer::Reliably(const std::function<bool()> &command)
 {
     TAnswerWatch watch(Connection());
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < 3 && !StopRequested(); ++attempt) {
         if (attempt > 0 && !Resync())
             return false;
         const int bad = watch.BadAnswers();
@@ -127,19 +110,18 @@ bool TGaugeExplorer::Reliably(const std::function<bool()> &command)
 
 bool TGaugeExplorer::Probe(int pings)
 {
-    for (int i = 0; i < pings; ++i) {
-        if (Connection().Ping())
-            return true;
-        FGauge.Pause(100);
-    }
-    return false;
+    TResyncPlan plan;
+    plan.Pings = pings;
+    plan.PauseMs = 100;
+    plan.Pause = TResyncPlan::paAfterFailedPing;
+    return FGauge.Resynchronise(plan);
 }
 
 bool TGaugeExplorer::ConnectHandshake(bool toggleBaud)
 {
     FHandshakeRunning = true;
     TZYKComm2Item &item = Connection();
-    TLinkSettings settings(item, 500, 0);
+    TTransactionSettingsGuard settings(item, 500, 0);
     const auto otherRate = [&item] { return item.BaudRate() == 57600 ? 115200u : 57600u; };
     bool answered = false;
     int probes = 0;
@@ -512,7 +494,7 @@ bool TGaugeExplorer::ReadQuickInfo(TGaugeTreeNode *node)
 bool TGaugeExplorer::OpenFileChecked(quint8 type, quint16 handle, quint8 mode)
 {
     TAnswerWatch watch(Connection());
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < 3 && !StopRequested(); ++attempt) {
         const int bad = watch.BadAnswers();
         if (!FSteps.OpenFile(type, handle, mode))
             return false;

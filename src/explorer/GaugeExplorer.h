@@ -98,6 +98,8 @@ public:
     void EndBusy();
     bool Busy() const { return FBusy > 0; }
     bool Cancelled() const { return FCancel; }
+    // Sets the cancel flag: the busy work stops at its next step, also in
+    // the middle of a transaction's retries.
     void Cancel() { FCancel = true; }
     bool TreeReady() const { return FTreeReady; }
 
@@ -123,6 +125,8 @@ private:
     bool AddChildFrom(TGaugeTreeNode *parent, const TGauge2FileTreeGet &entry, bool expand);
     void ComputeActions(TGaugeTreeNode *node);
     void ResetTree();
+    // The cancel flag counts only inside the busy section it was set in.
+    bool StopRequested() const { return FCancel && Busy(); }
 
     TGauge2 FGauge;
     TZYKComm2Item::TNotificationHandler FPreviousNotification;

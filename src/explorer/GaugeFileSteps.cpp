@@ -1,22 +1,12 @@
 #include "GaugeFileSteps.h"
 
+#include "comm/TransactionSettingsGuard.h"
+
 namespace {
 QString Hex4(int value)
 {
     return QStringLiteral("%1").arg(value & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper();
 }
-
-// Retry count 0 for the duration of a step.
-class TNoRetries
-{
-public:
-    explicit TNoRetries(TZYKComm2Item &item) : FItem(item), FRetryMax(item.RetryMax()) { item.SetRetryMax(0); }
-    ~TNoRetries() { FItem.SetRetryMax(FRetryMax); }
-
-private:
-    TZYKComm2Item &FItem;
-    quint32 FRetryMax;
-};
 } // namespace
 
 TGaugeFileSteps::TGaugeFileSteps(TGauge2 &gauge, TTransferLog &log) : FGauge(gauge), FLog(log) {}
@@ -43,10 +33,12 @@ TGaugeFileSteps::TAttemptResult TGaugeFileSteps::Checked(bool commandDone, int e
 bool TGaugeFileSteps::RunStep(const QString &text, int resyncMs, const TAttempt &attempt, const QString &okText)
 {
     FLog.BeginLine(text);
-    TNoRetries noRetries(FGauge.Connection());
+    TZYKComm2Item &item = FGauge.Connection();
+    TTransactionSettingsGuard settings(item);
+    item.SetRetryMax(0);
     TAttemptResult result = arFailed;
     for (int i = 0; i < Attempts && result == arFailed; ++i) {
-        if (i > 0 && !Resynchronise(resyncMs))
+        if (item.CancelRequested() || (i > 0 && !Resynchronise(resyncMs)))
             break;
         result = attempt();
     }

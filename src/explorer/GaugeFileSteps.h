@@ -10,7 +10,8 @@
 // retry count at 0 (restored afterwards) and makes up to three attempts; the
 // gauge is resynchronised by pings before a repeated attempt. Steps that end
 // with an error check ask the gauge's error byte (info item "E") after a
-// failed command and count as done when it is 0.
+// failed command and count as done when it is 0. Cancelled work makes no
+// further attempt.
 class TGaugeFileSteps
 {
 public:

@@ -3,6 +3,8 @@
 #include "comm/ZYKComm2Item.h"
 #include "comm/ports/LoopbackPort.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,6 +41,32 @@ TEST_F(ItemFixture, UnansweredRequestIsSentRetryMaxPlusOneTimes)
         EXPECT_EQ(port->Writes.value(0), QByteArray::fromHex("02357F568C04"));
         EXPECT_EQ(reported, QList<TErrMsg>{emTimeout});  // reported once, after the last attempt
     }
+}
+
+TEST_F(ItemFixture, CancelCutsThroughTheWaitAndTheRetries)
+{
+    // An unanswered request would take 4 x 1000 ms; cancelling 50 ms into
+    // the first wait ends it there, without sending again or reporting.
+    item.SetReceiveTimeout(1000);
+    item.SetRetryMax(3);
+    QElapsedTimer timer;
+    timer.start();
+    item.SetCancelCheck([&] { return timer.elapsed() >= 50; });
+    TTelegramData answer;
+    EXPECT_EQ(item.Exchange(EncodeLineCommand(QStringLiteral("V")), answer), emTimeout);
+    EXPECT_LT(timer.elapsed(), 500);
+    EXPECT_EQ(port->Writes.size(), 1);
+    EXPECT_TRUE(reported.isEmpty());
+
+    // Once cancelled, nothing more is sent.
+    EXPECT_FALSE(item.Ping());
+    EXPECT_EQ(port->Writes.size(), 1);
+
+    // Without the cancel the item works as before.
+    item.SetCancelCheck({});
+    TCodecState gauge = GaugeCodec();
+    port->Respond = [&](const QByteArray &, int) { return AnswerFrame(gauge, "A"); };
+    EXPECT_TRUE(item.Ping());
 }
 
 TEST_F(ItemFixture, NakRules)

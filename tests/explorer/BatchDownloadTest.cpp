@@ -6,16 +6,19 @@
 #include "store/ultrasonic/ZQParamFile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <cmath>
-#include <cstring>
+#include <optional>
 
 namespace {
 
-// The batch file holds what the gauge holds: every series with every
-// reading (value, flags, calibration number).
+// An element as the download should have written it.
 struct TElement
 {
     QString Name;
@@ -24,29 +27,105 @@ struct TElement
     QString File;
 };
 
-void ExpectBatchEqualsGauge(TGaugeModel &model, const TElement &element)
+// What a scenario file says about the readings of one series, in its own
+// numbers: listed readings (null: no value), or a count and a mean and
+// spread that generated readings lie within, or the layers a total sums.
+struct TScenarioSeries
+{
+    int Number = 0;
+    int Calibration = 1;
+    bool Listed = false;
+    QList<std::optional<double>> Readings;
+    int Count = 0;
+    double Low = 0, High = 0;
+    QList<int> SumOf;
+};
+
+// Batches of a scenario by gauge path, directories ended by a backslash.
+QMap<QString, QList<TScenarioSeries>> ScenarioBatches(const QString &scenario)
+{
+    QFile file(TGaugeSimulator::ScenarioPath(scenario));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << scenario.toStdString();
+    QMap<QString, QList<TScenarioSeries>> batches;
+    std::function<void(const QJsonArray &, const QString &)> walk = [&](const QJsonArray &entries, const QString &path) {
+        for (const QJsonValue &value : entries) {
+            const QJsonObject entry = value.toObject();
+            if (entry.contains(QLatin1String("directory")))
+                walk(entry[QLatin1String("entries")].toArray(), path + entry[QLatin1String("directory")].toString() + u'\\');
+            if (!entry.contains(QLatin1String("batch")))
+                continue;
+            QList<TScenarioSeries> &series = batches[path + entry[QLatin1String("batch")].toString()];
+            for (const QJsonValue &json : entry[QLatin1String("series")].toArray()) {
+                TScenarioSeries s;
+                s.Number = json[QLatin1String("number")].toInt();
+                s.Calibration = json[QLatin1String("calibration")].toInt(1);
+                s.Listed = json.toObject().contains(QLatin1String("readings"));
+                for (const QJsonValue &reading : json[QLatin1String("readings")].toArray())
+                    s.Readings << (reading.isDouble() ? std::optional<double>(reading.toDouble()) : std::nullopt);
+                const QJsonObject generate = json[QLatin1String("generate")].toObject();
+                s.Count = generate[QLatin1String("count")].toInt();
+                // Twelve uniform numbers less six stay within six spreads.
+                const double mean = generate[QLatin1String("mean")].toDouble(), spread = generate[QLatin1String("spread")].toDouble();
+                s.Low = mean - 6 * spread - 0.05;
+                s.High = mean + 6 * spread + 0.05;
+                for (const QJsonValue &part : json[QLatin1String("sumOf")].toArray())
+                    s.SumOf << part.toInt();
+                series << s;
+            }
+        }
+    };
+    walk(QJsonDocument::fromJson(file.readAll())[QLatin1String("tree")].toArray(), QString());
+    return batches;
+}
+
+// The gauge packs a reading into 15 bits of mantissa.
+void ExpectReading(const TReadingRecord &record, double expected, int calNumber)
+{
+    EXPECT_NEAR(record.Value, expected, std::abs(expected) / 16384 + 1e-9);
+    EXPECT_EQ(record.Flags, rfCounted);
+    EXPECT_EQ(record.CalNumber, calNumber);
+}
+
+// The batch file holds the readings the scenario gives the batch, series
+// by series.
+void ExpectBatchHoldsScenarioReadings(const QList<TScenarioSeries> &scenario, const TElement &element)
 {
     SCOPED_TRACE(element.File.toStdString());
     TBatchObject batch(element.File);
     EXPECT_EQ(batch.BatchName(), element.Name);
-    const quint16 handle = element.Handle;
-    const int recordSize = model.TimeStamps(handle) ? 7 : 3;
-    EXPECT_EQ(batch.SeriesCount(), std::max(1, model.SeriesCount(handle)));
-    for (int s = 0; s < batch.SeriesCount(); ++s) {
-        const TSimFile *readings = model.File({2, handle, quint8(s)});
-        ASSERT_TRUE(readings);
-        const auto &records = batch.Series(s).Readings;
-        ASSERT_EQ(qsizetype(records.size()), readings->Data.size() / recordSize) << "series " << s;
-        for (size_t i = 0; i < records.size(); ++i) {
-            TPackedReading packed;
-            std::memcpy(packed.data(), readings->Data.constData() + i * size_t(recordSize), 3);
-            const TReadingRecord expected = UnpackGaugeReading(packed, s == 0 && batch.SeriesCount() > 1);
-            EXPECT_EQ(std::isnan(records[i].Value), std::isnan(expected.Value));
-            if (!std::isnan(expected.Value)) {
-                EXPECT_FLOAT_EQ(float(records[i].Value), float(expected.Value)) << "reading " << i;
+    ASSERT_EQ(batch.SeriesCount(), std::max<int>(1, int(scenario.size())));
+    for (const TScenarioSeries &series : scenario) {
+        SCOPED_TRACE("series " + std::to_string(series.Number));
+        const auto &records = batch.Series(series.Number).Readings;
+        // The total of several layers carries no calibration number.
+        const int calNumber = series.Number == 0 && batch.SeriesCount() > 1 ? 0 : series.Calibration;
+        if (series.Listed) {
+            ASSERT_EQ(qsizetype(records.size()), series.Readings.size());
+            for (size_t i = 0; i < records.size(); ++i) {
+                if (series.Readings[qsizetype(i)]) {
+                    ExpectReading(records[i], *series.Readings[qsizetype(i)], calNumber);
+                } else {
+                    EXPECT_TRUE(std::isnan(records[i].Value)) << "reading " << i;
+                    EXPECT_NE(records[i].Flags, rfCounted) << "reading " << i;
+                }
             }
-            EXPECT_EQ(records[i].Flags, expected.Flags);
-            EXPECT_EQ(records[i].CalNumber, expected.CalNumber);
+        } else if (!series.SumOf.isEmpty()) {
+            for (const int part : series.SumOf)
+                ASSERT_EQ(records.size(), batch.Series(part).Readings.size());
+            for (size_t i = 0; i < records.size(); ++i) {
+                double sum = 0;
+                for (const int part : series.SumOf)
+                    sum += batch.Series(part).Readings[i].Value;
+                ExpectReading(records[i], sum, calNumber);
+            }
+        } else {
+            ASSERT_EQ(int(records.size()), series.Count);
+            for (const TReadingRecord &record : records) {
+                EXPECT_GE(record.Value, series.Low);
+                EXPECT_LE(record.Value, series.High);
+                EXPECT_EQ(record.Flags, rfCounted);
+                EXPECT_EQ(record.CalNumber, calNumber);
+            }
         }
     }
 }
@@ -63,8 +142,10 @@ struct TDownloadFixture : TExplorerFixture
 {
     QTemporaryDir Folder;
     std::unique_ptr<TBatchDownload> Download;
+    QMap<QString, QList<TScenarioSeries>> Scenario;
 
-    explicit TDownloadFixture(const QString &scenario, bool ultrasonic = false) : TExplorerFixture(scenario, ultrasonic)
+    explicit TDownloadFixture(const QString &scenario, bool ultrasonic = false)
+        : TExplorerFixture(scenario, ultrasonic), Scenario(ScenarioBatches(scenario))
     {
         EXPECT_TRUE(Connect());
         EXPECT_TRUE(E().ReadWholeTree());
@@ -125,8 +206,11 @@ TEST(BatchDownload, EveryBatchOfTheFullGaugeMirrored)
     EXPECT_TRUE(f.Download->IncompleteElements.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(f.Path(QStringLiteral("Bridge 12/Pier 2/Bearing plate.dv7"))));
     EXPECT_TRUE(QFileInfo::exists(f.Path(QStringLiteral("Tank 4/Tank 4 shell.dv7"))));
-    for (const TElement &element : files)
-        ExpectBatchEqualsGauge(f.Model(), element);
+    ASSERT_GE(files.size(), 6);
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        ASSERT_TRUE(f.Scenario.contains(it.key())) << it.key().toStdString();
+        ExpectBatchHoldsScenarioReadings(f.Scenario.value(it.key()), *it);
+    }
 
     // Two layers: three series (the NDFT method derives the limits from the NDFT).
     TBatchObject duplex(f.Path(QStringLiteral("Duplex coating.dv7")));
@@ -267,8 +351,8 @@ TEST(BatchDownload, LinkClosingMidDownloadFailsNamingTheBatch)
                             [](const QString &m) { return m.contains(QLatin1String("Batch 04")); }));
     // The earlier batches are complete, the broken one keeps what was read.
     EXPECT_EQ(files.keys(), (QStringList{QStringLiteral("Batch 01"), QStringLiteral("Batch 02")}));
-    for (const TElement &element : files)
-        ExpectBatchEqualsGauge(f.Model(), element);
+    for (auto it = files.begin(); it != files.end(); ++it)
+        ExpectBatchHoldsScenarioReadings(f.Scenario.value(it.key()), *it);
     const QString partial = f.Path(QStringLiteral("Batch 04.dv7"));
     ASSERT_TRUE(QFileInfo::exists(partial));
     const size_t onGauge = size_t(f.Model().File({2, handle4, 0})->Data.size() / 3);
@@ -277,6 +361,36 @@ TEST(BatchDownload, LinkClosingMidDownloadFailsNamingTheBatch)
     EXPECT_LT(kept, onGauge);
     // The lost link resets the explorer once the download is over.
     EXPECT_EQ(f.E().Root(), nullptr);
+}
+
+TEST(BatchDownload, CancelCutsThroughTheRetriesOfAGaugeThatStoppedAnswering)
+{
+    TDownloadFixture f(QStringLiteral("compact-gauge"));
+    // The time-out and retries of a real link: without cancelling, the
+    // stacked repeats would take minutes on the silent gauge.
+    f.Item.SetReceiveTimeout(1000);
+    f.Item.SetRetryMax(2);
+    f.Sim->Faults().Add(QStringLiteral("mute=FFR:6"));
+    // Esc once the gauge has been silent for 300 ms.
+    QElapsedTimer sinceCancel;
+    f.Item.SetIdleHook([&] {
+        QCoreApplication::processEvents();
+        if (!sinceCancel.isValid() && f.Item.NowMs() - f.Item.LastReceiveTime() > 300) {
+            f.E().Cancel();
+            sinceCancel.start();
+        }
+    });
+    const auto files = f.DownloadAll(false);
+    ASSERT_TRUE(sinceCancel.isValid());
+    EXPECT_LT(sinceCancel.elapsed(), 1000);
+    EXPECT_FALSE(f.Complete);
+    // The batch cut short leaves no file; the ones after it are not started.
+    EXPECT_EQ(f.Download->IncompleteElements, QStringList{QStringLiteral("Batch 02")});
+    EXPECT_EQ(f.Download->NotDownloaded, (QStringList{QStringLiteral("Batch 04"), QStringLiteral("Batch 07")}));
+    EXPECT_FALSE(QFileInfo::exists(f.Path(QStringLiteral("Batch 02.dv7"))));
+    EXPECT_EQ(files.keys(), QStringList{QStringLiteral("Batch 01")});
+    ExpectBatchHoldsScenarioReadings(f.Scenario.value(QStringLiteral("Batch 01")), files.first());
+    EXPECT_FALSE(f.Dialog.messages.contains(TBatchDownload::ReadingErrorText));
 }
 
 TEST(BatchDownload, ParameterSetsBecomeParameterSetFiles)

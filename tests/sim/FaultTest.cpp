@@ -41,6 +41,7 @@ TEST(SimFaults, EachRuleHitsExactlyItsRequests)
         {{QStringLiteral("drop=V:2"), QStringLiteral("corrupt=*V:3")}, {6, 0, -6, 6, 6}},
         {{QStringLiteral("corrupt=*")}, {-6, -6, -6, -6, -6}},
         {{QStringLiteral("drop=FFR:1")}, {6, 6, 6, 6, 6}},
+        {{QStringLiteral("mute=V:3")}, {6, 6, 0, 0, 0}},
     };
     for (const TCase &c : cases) {
         TSimTestLink link;

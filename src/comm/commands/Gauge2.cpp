@@ -1,8 +1,7 @@
 #include "Gauge2.h"
 
-#include "comm/ports/GaugePort.h"
+#include "comm/TransactionSettingsGuard.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <thread>
@@ -67,48 +66,43 @@ bool TGauge2::WriteParamByName(const TGauge2ParamList &list, const QString &name
     return FileParamWrite.Execute(list[size_t(index)].ID, sub, data);
 }
 
-namespace {
-// Puts the item's time-out and retry count back however the wait ends.
-class TSavedLinkSettings
+bool TGauge2::Resynchronise(const TResyncPlan &plan)
 {
-public:
-    explicit TSavedLinkSettings(TZYKComm2Item &item)
-        : FItem(item), FReceiveTimeout(item.ReceiveTimeout()), FRetryMax(item.RetryMax()) {}
-    ~TSavedLinkSettings()
-    {
-        FItem.SetReceiveTimeout(FReceiveTimeout);
-        FItem.SetRetryMax(FRetryMax);
+    TTransactionSettingsGuard saved(FConnection);
+    if (plan.ReceiveTimeoutMs >= 0)
+        FConnection.SetReceiveTimeout(quint32(plan.ReceiveTimeoutMs));
+    if (plan.RetryMax >= 0)
+        FConnection.SetRetryMax(quint32(plan.RetryMax));
+    for (int ping = 0; ping < plan.Pings; ++ping) {
+        if (plan.StopWhenClosed && FConnection.State() != isOpen)
+            return false;
+        if (plan.Pause == TResyncPlan::paBeforeEveryPing)
+            Pause(plan.PauseMs);
+        if (FConnection.CancelRequested())
+            return false;
+        if (FConnection.Ping())
+            return true;
+        if (plan.Pause == TResyncPlan::paAfterFailedPing)
+            Pause(plan.PauseMs);
     }
-
-private:
-    TZYKComm2Item &FItem;
-    quint32 FReceiveTimeout;
-    quint32 FRetryMax;
-};
-} // namespace
+    return false;
+}
 
 bool TGauge2::WaitForGauge(int pauseMs)
 {
-    TSavedLinkSettings saved(FConnection);
-    FConnection.SetReceiveTimeout(1000);
-    FConnection.SetRetryMax(0);
-    bool answered = false;
-    for (int attempt = 0; attempt < 30 && !answered; ++attempt) {
-        Pause(pauseMs);
-        answered = FConnection.Ping();
-    }
-    return answered;
+    TResyncPlan plan;
+    plan.PauseMs = pauseMs;
+    plan.ReceiveTimeoutMs = 1000;
+    plan.RetryMax = 0;
+    return Resynchronise(plan);
 }
 
 void TGauge2::Pause(int ms)
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < ms) {
-        if (TGaugePort *port = FConnection.Transport())
-            port->Poll();
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents();
+    while (timer.elapsed() < ms && !FConnection.CancelRequested()) {
+        FConnection.Idle();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }

@@ -21,6 +21,22 @@ struct TGauge2ParamEntry
 };
 using TGauge2ParamList = std::vector<TGauge2ParamEntry>;
 
+// How the gauge is pinged until it answers again: after a lost or garbled
+// answer, while waiting for a busy gauge, and when probing a new link.
+struct TResyncPlan
+{
+    enum TPause { paBeforeEveryPing, paAfterFailedPing };
+
+    int Pings = 30;
+    int PauseMs = 0;
+    TPause Pause = paBeforeEveryPing;
+    // A link that is no longer open ends the pinging at once.
+    bool StopWhenClosed = false;
+    // For the pings only; negative keeps the item's own setting.
+    int ReceiveTimeoutMs = -1;
+    int RetryMax = -1;
+};
+
 // The gauge facade: one object of each gauge command that the program sends,
 // all on the same connection item, and the composite operations on the
 // parameter directory. Commands the program never sends have no class.
@@ -43,11 +59,14 @@ public:
     static int FindParam(const TGauge2ParamList &list, const QString &name);
     bool ReadParamByName(const TGauge2ParamList &list, const QString &name, uint8_t sub, TBuffer &value);
     bool WriteParamByName(const TGauge2ParamList &list, const QString &name, const TBuffer &data, uint8_t sub);
-    // Pings until the gauge answers: up to 30 times, each after pauseMs, with
-    // a 1000 ms time-out and no retries; the item's settings are restored.
+    // Pings until the gauge answers, as the plan says; the item's time-out
+    // and retry count are restored. Cancelled work stops pinging at once.
+    bool Resynchronise(const TResyncPlan &plan);
+    // Up to 30 pings, each after pauseMs, with a 1000 ms time-out and no
+    // retries.
     bool WaitForGauge(int pauseMs);
     // Waits ms milliseconds in 1 ms steps, keeping the link and the event
-    // loop running.
+    // loop running; ends early when the work is cancelled.
     void Pause(int ms);
 
 private:

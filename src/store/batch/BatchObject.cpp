@@ -435,6 +435,13 @@ bool TBatchObject::SetModified(bool modified)
     return true;
 }
 
+void TBatchObject::DiscardChanges()
+{
+    FModified = false;
+    for (TStatData &series : FSeries)
+        series.Modified = false;
+}
+
 void TBatchObject::Reset()
 {
     FBatchName.clear();

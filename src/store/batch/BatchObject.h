@@ -70,6 +70,8 @@ public:
     // false after a modified batch commits: saves first; when the save
     // fails the flags stay and false is returned.
     bool SetModified(bool modified);
+    // Forgets the changes: nothing is written, also not when the object goes.
+    void DiscardChanges();
     // Writes the batch to its file (through a temporary file). False with
     // LastError() when it could not be written; a batch whose file was
     // rejected at loading is never written over that file.

@@ -1,5 +1,7 @@
 #include "GaugeTestLink.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -116,6 +118,39 @@ TEST(Gauge2, WaitForGaugeGivesUpAfterThirtyPings)
     EXPECT_EQ(link.Port->Pings, 30);
     EXPECT_EQ(link.Item.ReceiveTimeout(), 77u);
     EXPECT_EQ(link.Item.RetryMax(), 2u);
+}
+
+TEST(Gauge2, ResynchronisePingsAsThePlanSays)
+{
+    TScriptedLink link;
+    link.Port->NakPings = true;  // each ping fails at once: the pauses are the time taken
+    TResyncPlan plan;
+    plan.Pings = 3;
+    plan.PauseMs = 30;
+    plan.Pause = TResyncPlan::paAfterFailedPing;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(link.Gauge->Resynchronise(plan));
+    EXPECT_EQ(link.Port->Pings, 3);
+    EXPECT_GE(timer.elapsed(), 90);
+
+    // Cancelling ends the pause it falls into and sends no further ping.
+    plan.PauseMs = 2000;
+    plan.Pause = TResyncPlan::paBeforeEveryPing;
+    link.Port->Pings = 0;
+    timer.restart();
+    link.Item.SetCancelCheck([&] { return timer.elapsed() >= 50; });
+    EXPECT_FALSE(link.Gauge->Resynchronise(plan));
+    EXPECT_EQ(link.Port->Pings, 0);
+    EXPECT_LT(timer.elapsed(), 1000);
+    link.Item.SetCancelCheck({});
+
+    // A closed link ends it at once when the plan says so.
+    link.Item.Close();
+    plan.StopWhenClosed = true;
+    timer.restart();
+    EXPECT_FALSE(link.Gauge->Resynchronise(plan));
+    EXPECT_LT(timer.elapsed(), 1000);
 }
 
 TEST(Gauge2, TelegramsReachTheHandlerInstalledBefore)
