@@ -45,5 +45,6 @@ struct TCliCommandRegistrar
     }
 };
 
-// Exit codes: 0 only on full success.
-enum TCliExit { cliOk = 0, cliFailed = 1, cliUsage = 2 };
+// Exit codes: 0 only on full success; 130 (128 + SIGINT) when Ctrl+C stopped
+// the work.
+enum TCliExit { cliOk = 0, cliFailed = 1, cliUsage = 2, cliInterrupted = 130 };

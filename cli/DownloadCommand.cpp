@@ -66,6 +66,14 @@ int RunDownload(TCliContext &context)
         context.out << QDir::cleanPath(file) << '\n' << Qt::flush;
     };
     const bool complete = download.DownloadChecked(QDir(folder).absolutePath(), mirror);
+    if (!complete && InterruptRequested()) {
+        context.err << "Download interrupted." << Qt::endl;
+        if (!download.IncompleteElements.isEmpty())
+            context.err << "Incomplete: " << download.IncompleteElements.join(QStringLiteral(", ")) << Qt::endl;
+        if (!download.NotDownloaded.isEmpty())
+            context.err << "Not downloaded: " << download.NotDownloaded.join(QStringLiteral(", ")) << Qt::endl;
+        return cliInterrupted;
+    }
     if (!complete) {
         if (download.IncompleteElements.isEmpty())
             context.err << session.Dialog->Status() << Qt::endl;

@@ -4,6 +4,7 @@
 // with a progress bar, and a connected, identified gauge explorer.
 
 #include "CliCommand.h"
+#include "InterruptRequest.h"
 #include "PortAddress.h"
 
 #include "app/ProgramInfo.h"
@@ -11,6 +12,7 @@
 #include "comm/ZYKComm2Item.h"
 #include "explorer/GaugeExplorer.h"
 
+#include <QCoreApplication>
 #include <QTextStream>
 
 #include <memory>
@@ -66,7 +68,8 @@ private:
     QString FStatus;
 };
 
-// The port opened and the gauge connected, identified and accepted.
+// The port opened and the gauge connected, identified and accepted. Ctrl+C
+// cancels the gauge work from then on.
 struct TExplorerSession
 {
     std::unique_ptr<TZYKComm2Item> Item;
@@ -86,6 +89,13 @@ struct TExplorerSession
             return false;
         }
         Item->OnError = [](QObject *, TErrMsg, const QString &) {};
+        // Ctrl+C sets the explorer's cancel flag from the waiting loops.
+        CatchInterrupt();
+        Item->SetIdleHook([this] {
+            QCoreApplication::processEvents();
+            if (InterruptRequested() && Explorer)
+                Explorer->Cancel();
+        });
         Dialog = std::make_unique<TConsoleDialog>(context.err);
         const bool ultrasonic = TProgramInfo::Current().Edition() == edUltrasonic;
         Explorer = std::make_unique<TGaugeExplorer>(*Item, ultrasonic, *Dialog);

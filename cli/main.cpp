@@ -1,4 +1,5 @@
 #include "CliCommand.h"
+#include "InterruptRequest.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -89,6 +90,11 @@ int main(int argc, char *argv[])
         return cliUsage;
     }
     int code = found->second.handler(context);
+    // Whatever failed after Ctrl+C failed because of it.
+    if (code != cliOk && code != cliInterrupted && InterruptRequested()) {
+        err << "Interrupted." << Qt::endl;
+        code = cliInterrupted;
+    }
     out.flush();
     err.flush();
     return code;

@@ -9,11 +9,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 
 namespace {
@@ -44,10 +46,10 @@ QString EveryNth(int n, int upTo)
 class TSimProcess
 {
 public:
-    TSimProcess(const QString &scenario, const QStringList &faults, const QString &dir)
+    TSimProcess(const QString &scenario, const QStringList &faults, const QString &dir, const QStringList &options = {})
     {
         Link = dir + QStringLiteral("/gauge");
-        QStringList args{QStringLiteral("--pty"), Link, QStringLiteral("--scenario"), scenario};
+        QStringList args = QStringList{QStringLiteral("--pty"), Link, QStringLiteral("--scenario"), scenario} + options;
         for (const QString &fault : faults)
             args << QStringLiteral("--fault") << fault;
         FProcess.setProgram(Binary(QStringLiteral("sim/gaugesim")));
@@ -250,6 +252,63 @@ TEST(DownloadE2eFaults, LinkClosingMidDownloadFailsNamingTheBatch)
             namedIncomplete = true;
     }
     EXPECT_TRUE(namedIncomplete) << run.Err.toStdString();
+}
+
+// Ctrl+C while the gauge has stopped answering in the middle of a batch:
+// the command line stops within about a second, keeps the batch written
+// before, writes nothing for the one cut short and says so.
+TEST(DownloadE2eInterrupt, CtrlCStopsADownloadFromASilentGauge)
+{
+    EnsureApp();
+    QTemporaryDir dir;
+    const QString trace = dir.path() + QStringLiteral("/trace.log");
+    TSimProcess sim(QStringLiteral("compact-gauge"), {QStringLiteral("mute=FFR:6")}, dir.path(),
+                    {QStringLiteral("--trace"), trace});
+    ASSERT_TRUE(sim.Started);
+    const QString out = dir.path() + QStringLiteral("/out");
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("GAUGE_CONFIG_ROOT"), dir.path() + QStringLiteral("/config"));
+    env.insert(QStringLiteral("GAUGE_DOCUMENTS_ROOT"), dir.path() + QStringLiteral("/documents"));
+    cli.setProcessEnvironment(env);
+    cli.start(Binary(QStringLiteral("cli/dalvo7-cli")),
+              {QStringLiteral("--port"), QStringLiteral("serial:") + sim.Link, QStringLiteral("download"),
+               QStringLiteral("--all"), QStringLiteral("--to"), out});
+    ASSERT_TRUE(cli.waitForStarted(10000));
+
+    // Wait until the gauge has gone silent, and a little longer, so that the
+    // command line is deep in its repeats.
+    QElapsedTimer waiting;
+    waiting.start();
+    QFile traceFile(trace);
+    while (!(traceFile.open(QIODevice::ReadOnly) && traceFile.readAll().contains("dropped"))) {
+        traceFile.close();
+        ASSERT_LT(waiting.elapsed(), 120000) << "the gauge never went silent";
+        ASSERT_EQ(cli.state(), QProcess::Running) << cli.readAllStandardError().toStdString();
+        cli.waitForFinished(100);
+    }
+    cli.waitForFinished(1500);
+    ASSERT_EQ(cli.state(), QProcess::Running);
+
+    QElapsedTimer stopping;
+    stopping.start();
+    ::kill(pid_t(cli.processId()), SIGINT);
+    ASSERT_TRUE(cli.waitForFinished(10000));
+    EXPECT_LT(stopping.elapsed(), 2000);
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(cli.exitCode(), 130) << err.toStdString();
+    EXPECT_TRUE(err.contains(QLatin1String("Download interrupted."))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QLatin1String("Incomplete: Batch 02"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QLatin1String("Not downloaded: Batch 04, Batch 07"))) << err.toStdString();
+
+    // Only the complete batch is in the folder: no partial or temporary file.
+    const QString first = out + QStringLiteral("/Batch 01.dv7");
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("Batch 01.dv7")});
+    EXPECT_EQ(QString::fromUtf8(cli.readAllStandardOutput()).trimmed(), QDir::cleanPath(first));
+    TBatchObject batch(first);
+    EXPECT_FALSE(batch.FileRejected());
+    EXPECT_EQ(batch.Series(0).Readings.size(), 40u);  // the scenario's count
 }
 
 TEST(TreeE2e, ShowsEveryEntry)
