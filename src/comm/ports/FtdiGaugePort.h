@@ -31,9 +31,9 @@ private:
     bool Check(int status, const char *operation);
     void ReceiveLoop();
 
-    QString m_serialNumber;
-    ftdi_context *m_ftdi = nullptr;
-    std::mutex m_readLock;  // reads, purges and line settings
-    std::thread m_receiveThread;
-    std::atomic<bool> m_stop{false};
+    QString FSerialNumber;
+    ftdi_context *FFtdi = nullptr;
+    std::mutex FReadLock;  // reads, purges and line settings
+    std::thread FReceiveThread;
+    std::atomic<bool> FStop{false};
 };

@@ -54,30 +54,30 @@ public:
     // True for the FTDI transport, whose open handle the item mirrors in TDevice::Handle.
     virtual bool IsUsb() const { return false; }
 
-    QString ErrorText() const { return m_errorText; }
+    QString ErrorText() const { return FErrorText; }
 
-    void SetDataHandler(TDataHandler handler) { m_dataHandler = std::move(handler); }
-    void SetStateHandler(TStateHandler handler) { m_stateHandler = std::move(handler); }
+    void SetDataHandler(TDataHandler handler) { FDataHandler = std::move(handler); }
+    void SetStateHandler(TStateHandler handler) { FStateHandler = std::move(handler); }
 
     // Keeps an object alive as long as this transport (the peer of a loopback).
-    void KeepAlive(std::shared_ptr<void> object) { m_keptAlive.push_back(std::move(object)); }
+    void KeepAlive(std::shared_ptr<void> object) { FKeptAlive.push_back(std::move(object)); }
 
 protected:
     void Deliver(const quint8 *data, int size)
     {
-        if (m_dataHandler && size > 0)
-            m_dataHandler(data, size);
+        if (FDataHandler && size > 0)
+            FDataHandler(data, size);
     }
     void ReportState(bool connected, int error)
     {
-        if (m_stateHandler)
-            m_stateHandler(connected, error);
+        if (FStateHandler)
+            FStateHandler(connected, error);
     }
-    void SetErrorText(const QString &text) { m_errorText = text; }
+    void SetErrorText(const QString &text) { FErrorText = text; }
 
 private:
-    TDataHandler m_dataHandler;
-    TStateHandler m_stateHandler;
-    QString m_errorText;
-    std::vector<std::shared_ptr<void>> m_keptAlive;
+    TDataHandler FDataHandler;
+    TStateHandler FStateHandler;
+    QString FErrorText;
+    std::vector<std::shared_ptr<void>> FKeptAlive;
 };
