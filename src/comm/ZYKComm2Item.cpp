@@ -190,7 +190,13 @@ void TZYKComm2Item::BindTransport()
     if (!FTransport)
         return;
     FTransport->SetDataHandler([this](const quint8 *data, int size) { ReceiveBytes(data, size); });
-    FTransport->SetStateHandler([this](bool connected, int error) { TransportStateChanged(connected, error); });
+    FTransport->SetStateHandler([this](bool connected, int error) {
+        const quint32 session = FSession.load();
+        RunOnOwnThread([this, connected, error, session] {
+            if (session == FSession.load())
+                TransportStateChanged(connected, error);
+        });
+    });
 }
 
 std::unique_ptr<TGaugePort> TZYKComm2Item::MakeTransport()
@@ -207,6 +213,7 @@ TErrMsg TZYKComm2Item::OpenTransport()
     const bool usb = FTransport->IsUsb();
     if (usb && FSelectedDevice)
         FSelectedDevice->Device.Handle = -1;
+    ++FSession;
     if (FTransport->Open(settings) != emNone) {
         if (FOwner && (!usb || FOwner->ShowErrorMsg()))
             FOwner->PortMessage(FTransport->ErrorText());
@@ -268,6 +275,13 @@ void TZYKComm2Item::TransportStateChanged(bool connected, int error)
         SetState(error == 0 ? isOpen : isClosed);
         Notify(this, neConnect, error, CurrentDevice());
     } else if (State() != isClosed && State() != isDeviceRemoved) {
+        if (FTransport && FTransport->IsUsb()) {
+            // Ends the receive thread that reported the lost link; here on
+            // the item's thread it can be waited for.
+            FTransport->Close();
+            if (FSelectedDevice)
+                FSelectedDevice->Device.Handle = -1;
+        }
         SetState(isClosed);
         Notify(this, neDisconnect, error, CurrentDevice());
     }
@@ -281,6 +295,7 @@ bool TZYKComm2Item::Close()
         if (!FSelectedDevice || FSelectedDevice->Device.Handle == -1)
             return false;
         FTransport->Close();
+        ++FSession;
         FSelectedDevice->Device.Handle = -1;
         SetState(isClosed);
         Notify(this, neDisconnect, 0, CurrentDevice());
@@ -291,6 +306,7 @@ bool TZYKComm2Item::Close()
     SetState(isClosing);
     if (FTransport)
         FTransport->Close();
+    ++FSession;
     SetState(isClosed);
     if (wasConnected)
         Notify(this, neDisconnect, 0, CurrentDevice());
@@ -302,6 +318,16 @@ bool TZYKComm2Item::Close()
 bool TZYKComm2Item::OnOwnThread() const
 {
     return QThread::currentThread() == thread();
+}
+
+// Runs work now on the item's thread, else queues it there; queued work dies
+// with the item.
+void TZYKComm2Item::RunOnOwnThread(std::function<void()> work)
+{
+    if (OnOwnThread())
+        work();
+    else
+        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
 }
 
 void TZYKComm2Item::WakeWaiter()
@@ -472,6 +498,11 @@ void TZYKComm2Item::ReportError(TErrMsg code)
 {
     if (code == emBadCheckSum)
         ++FBadCheckSums;
+    RaiseError(code);
+}
+
+void TZYKComm2Item::RaiseError(TErrMsg code)
+{
     const QString text = ErrMsgText(code);
     if (FOwner)
         FOwner->CommError(code, text);
@@ -515,13 +546,25 @@ void TZYKComm2Item::HandleFrame(const TBuffer &frame, const TBuffer &emptied)
     {
         std::lock_guard guard(FReceiveLock);
         result = DecodeFrame(FCodec, frame, telegram);
+        // Counted before the hand-over, so the transaction that takes this
+        // answer already sees it as bad.
+        if (result == emBadCheckSum)
+            ++FBadCheckSums;
         FReplySlot = telegram;
         FReplySlot.Received = 1;
         FReplyReceived.store(1);
     }
     WakeWaiter();
-    if (IsReportedCodecError(result))
-        ReportError(result);
+    RunOnOwnThread([this, telegram, emptied, result] {
+        if (IsReportedCodecError(result))
+            RaiseError(result);
+        RaiseTelegram(telegram, emptied);
+    });
+}
+
+// OnTelegram, then the automatic answer to a request from the gauge.
+void TZYKComm2Item::RaiseTelegram(const TTelegramData &telegram, const TBuffer &emptied)
+{
     if (!OnTelegram)
         return;
     TBuffer response = emptied;
@@ -529,6 +572,7 @@ void TZYKComm2Item::HandleFrame(const TBuffer &frame, const TBuffer &emptied)
     if (telegram.Kind != fkRequest)
         return;
     TBuffer answer;
+    TErrMsg result;
     {
         std::lock_guard guard(FReceiveLock);
         result = BuildFrame(FCodec, fkAnswer, 0, response, answer);

@@ -37,6 +37,9 @@ enum TItemState : int { isClosing = 0, isClosed = 1, isOpening = 2, isOpen = 3, 
 // they call the idle hook about every millisecond (by default it processes
 // the thread's Qt events, so serial, TCP and Bluetooth data arrive); the FTDI
 // transport delivers on its own receive thread through the reply slot.
+// Everything else a transport reports from another thread (state changes,
+// OnTelegram with its automatic answer, error reports) is queued to the
+// item's thread, so handlers never run off it.
 class TZYKComm2Item : public QObject
 {
 public:
@@ -81,7 +84,7 @@ public:
 
     // Events.
     TNotificationHandler OnNotification;
-    TTelegramHandler OnTelegram;   // on USB it runs on the receive thread
+    TTelegramHandler OnTelegram;
     TErrorHandler OnError;         // used when the item has no owner
 
     // Devices.
@@ -148,6 +151,9 @@ private:
     bool TakeReply(TTelegramData &telegram);
     void ClearReceiveState();
     void HandleFrame(const TBuffer &frame, const TBuffer &response);
+    void RaiseTelegram(const TTelegramData &telegram, const TBuffer &emptied);
+    void RaiseError(TErrMsg code);
+    void RunOnOwnThread(std::function<void()> work);
 
     QString FName;
     TPort FPort = portNone;
@@ -186,6 +192,9 @@ private:
     std::atomic<qint64> FLastSendNs{0};
     std::atomic<qint64> FLastReceiveNs{0};
     TIdleHook FIdleHook;
+    // Counts opens and closes, so a state report queued from a transport's
+    // thread is dropped when the connection it was about has gone.
+    std::atomic<quint32> FSession{0};
 };
 
 // EncodeLineCommand that reports "Bad command line !" through the connection.

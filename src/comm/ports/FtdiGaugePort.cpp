@@ -2,6 +2,9 @@
 
 #include <ftdi.h>
 
+#include <algorithm>
+#include <chrono>
+
 namespace {
 constexpr int FtdiVendor = 0x0403;
 constexpr int FtdiProducts[] = {0x6001, 0x6010, 0x6011, 0x6014, 0x6015};
@@ -65,23 +68,42 @@ TErrMsg TFtdiGaugePort::Open(const TPortSettings &settings)
     return emNone;
 }
 
+std::unique_lock<std::mutex> TFtdiGaugePort::LockForCaller()
+{
+    ++FCallersWaiting;
+    std::unique_lock lock(FContextLock);
+    --FCallersWaiting;
+    return lock;
+}
+
+int TFtdiGaugePort::ReadChunk(unsigned char *buffer, int size)
+{
+    while (FCallersWaiting.load() > 0 && !FStop)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    std::lock_guard guard(FContextLock);
+    // Returns after the latency timer when nothing arrived.
+    return ftdi_read_data(FFtdi, buffer, size);
+}
+
+void TFtdiGaugePort::LostLink(int status)
+{
+    {
+        std::lock_guard guard(FContextLock);
+        SetErrorText(QStringLiteral("FT_Read - ") + QString::fromLocal8Bit(ftdi_get_error_string(FFtdi)));
+    }
+    FStop = true;
+    ReportState(false, status);
+}
+
 void TFtdiGaugePort::ReceiveLoop()
 {
     unsigned char buffer[255];
     while (!FStop) {
-        int count = 0;
-        {
-            std::lock_guard guard(FReadLock);
-            // Returns after the latency timer when nothing arrived.
-            count = ftdi_read_data(FFtdi, buffer, sizeof buffer);
-        }
-        if (count > 0) {
+        const int count = ReadChunk(buffer, sizeof buffer);
+        if (count > 0)
             Deliver(buffer, count);
-        } else if (count < 0) {
-            SetErrorText(QStringLiteral("FT_Read - ") + QString::fromLocal8Bit(ftdi_get_error_string(FFtdi)));
-            FStop = true;
-            ReportState(false, count);
-        }
+        else if (count < 0)
+            LostLink(count);
     }
 }
 
@@ -106,6 +128,7 @@ TErrMsg TFtdiGaugePort::Write(const QByteArray &bytes)
 {
     if (!IsOpen())
         return emSendData;
+    const auto lock = LockForCaller();
     const int written = ftdi_write_data(FFtdi, reinterpret_cast<const unsigned char *>(bytes.constData()),
                                         static_cast<int>(bytes.size()));
     if (written != bytes.size()) {
@@ -119,7 +142,7 @@ void TFtdiGaugePort::PurgeReceive()
 {
     if (!IsOpen())
         return;
-    std::lock_guard guard(FReadLock);
+    const auto lock = LockForCaller();
     Check(ftdi_tciflush(FFtdi), "FT_Purge RX");
 }
 
@@ -127,7 +150,7 @@ void TFtdiGaugePort::SetBaudRate(quint32 baudRate)
 {
     if (!IsOpen())
         return;
-    std::lock_guard guard(FReadLock);
+    const auto lock = LockForCaller();
     Check(ftdi_set_baudrate(FFtdi, static_cast<int>(baudRate)), "FT_SetBaudRate");
 }
 
@@ -135,7 +158,7 @@ void TFtdiGaugePort::SetLatency(quint32 latencyMs)
 {
     if (!IsOpen())
         return;
-    std::lock_guard guard(FReadLock);
+    const auto lock = LockForCaller();
     Check(ftdi_set_latency_timer(FFtdi, static_cast<unsigned char>(std::clamp<quint32>(latencyMs, 1, 255))),
           "FT_SetLatencyTimer");
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // Line settings a connection item hands to its transport when opening.
@@ -19,7 +20,9 @@ struct TPortSettings
 
 // One transport to one gauge (serial line, FTDI USB, Bluetooth RFCOMM, IrDA,
 // TCP, in-process loopback). Received bytes go to the data handler, on the
-// thread that owns the transport or, for FTDI, on its receive thread.
+// thread that owns the transport or, for FTDI, on its receive thread; state
+// reports may come from that thread too (the connection item queues them to
+// its own thread).
 class TGaugePort
 {
 public:
@@ -54,7 +57,11 @@ public:
     // True for the FTDI transport, whose open handle the item mirrors in TDevice::Handle.
     virtual bool IsUsb() const { return false; }
 
-    QString ErrorText() const { return FErrorText; }
+    QString ErrorText() const
+    {
+        std::lock_guard guard(FErrorTextLock);
+        return FErrorText;
+    }
 
     void SetDataHandler(TDataHandler handler) { FDataHandler = std::move(handler); }
     void SetStateHandler(TStateHandler handler) { FStateHandler = std::move(handler); }
@@ -73,11 +80,17 @@ protected:
         if (FStateHandler)
             FStateHandler(connected, error);
     }
-    void SetErrorText(const QString &text) { FErrorText = text; }
+    // Any thread: a receive thread may record why it stopped.
+    void SetErrorText(const QString &text)
+    {
+        std::lock_guard guard(FErrorTextLock);
+        FErrorText = text;
+    }
 
 private:
     TDataHandler FDataHandler;
     TStateHandler FStateHandler;
+    mutable std::mutex FErrorTextLock;
     QString FErrorText;
     std::vector<std::shared_ptr<void>> FKeptAlive;
 };
