@@ -22,10 +22,10 @@ public:
     int EnumRadios(QList<TBluetoothRadio> &radios) override;
     int StartMonitoring(const TBluetoothRadio &radio, int interval) override;
     void StopMonitoring() override;
-    bool Monitoring() const override { return m_monitor != nullptr; }
+    bool Monitoring() const override { return FMonitor != nullptr; }
     int Discover(const TBluetoothRadio &radio, int timeout, int flag) override;
     void StopDiscovery() override;
-    bool Discovering() const override { return m_discovery != nullptr; }
+    bool Discovering() const override { return FDiscovery != nullptr; }
 
     static QList<TBluetoothRadio> Radios();
 
@@ -36,9 +36,9 @@ private:
     void DiscoveryEnded(bool failed);
     void MonitorPassEnded();
 
-    QString m_radioAddress;
-    std::unique_ptr<QBluetoothDeviceDiscoveryAgent> m_discovery;
-    std::unique_ptr<QBluetoothDeviceDiscoveryAgent> m_monitor;
-    QTimer m_monitorPause;
-    QHash<QString, TBluetoothDeviceInfo> m_present;
+    QString FRadioAddress;
+    std::unique_ptr<QBluetoothDeviceDiscoveryAgent> FDiscovery;
+    std::unique_ptr<QBluetoothDeviceDiscoveryAgent> FMonitor;
+    QTimer FMonitorPause;
+    QHash<QString, TBluetoothDeviceInfo> FPresent;
 };
