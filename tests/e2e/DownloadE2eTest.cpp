@@ -109,7 +109,7 @@ std::vector<TGaugeBatch> GaugeBatches(const TGaugeModel &model)
     std::vector<TGaugeBatch> batches;
     for (int i = 2; i < int(model.Slots().size()); ++i) {
         const TSimEntry &e = model.Slots()[size_t(i)];
-        if (model.IsLive(i) && e.Type == setBatch && model.HasBatchFiles(e.Handle) && e.Name != QLatin1String("DirectMode"))
+        if (model.IsLive(i) && e.Type == setBatch && model.HasBatchFiles(e.Handle))
             batches.push_back({model.Path(i), e.Handle});
     }
     return batches;
@@ -181,6 +181,84 @@ TEST_P(DownloadE2e, EveryBatchOfTheScenario)
 INSTANTIATE_TEST_SUITE_P(Scenarios, DownloadE2e,
                          ::testing::Values("demo", "full-gauge", "compact-gauge", "hall-gauge", "ultrasonic-gauge"));
 
+TEST(DownloadE2eDirectMode, NamingDirectModeDownloadsIt)
+{
+    EnsureApp();
+    QTemporaryDir dir;
+    TSimProcess sim(QStringLiteral("demo"), {}, dir.path());
+    ASSERT_TRUE(sim.Started);
+    const QString out = dir.path() + QStringLiteral("/out");
+    const TCliRun run = RunCli(QStringLiteral("dalvo7-cli"),
+                               {QStringLiteral("--port"), QStringLiteral("serial:") + sim.Link, QStringLiteral("download"),
+                                QStringLiteral("DirectMode"), QStringLiteral("--to"), out},
+                               dir.path());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    QString error;
+    auto gauge = TGaugeSimulator::FromScenario(QStringLiteral("demo"), &error);
+    ASSERT_TRUE(gauge) << error.toStdString();
+    ExpectFileEqualsGauge(out + QStringLiteral("/DirectMode.dv7"), gauge->Model(), {QStringLiteral("DirectMode"), 1});
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("DirectMode.dv7")});
+}
+
+// Names on the gauge are outside input: "..", ".", "../x", "a/b", "a\b",
+// control characters, an empty name and a leading "-" each become one
+// harmless component, and nothing lands outside the target folder.
+TEST(DownloadE2eNames, HostileNamesStayInsideTheTargetFolder)
+{
+    EnsureApp();
+    QTemporaryDir dir;
+    TSimProcess sim(QStringLiteral("hostile-names"), {}, dir.path());
+    ASSERT_TRUE(sim.Started);
+    const QString target = dir.path() + QStringLiteral("/out/target");
+    const TCliRun run = RunCli(QStringLiteral("dalvo7-cli"),
+                               {QStringLiteral("--port"), QStringLiteral("serial:") + sim.Link, QStringLiteral("download"),
+                                QStringLiteral("--all"), QStringLiteral("--mirror"), QStringLiteral("--to"), target},
+                               dir.path());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+
+    struct TExpected {
+        const char *file;
+        QString batchName;
+        size_t readings;
+    };
+    const QString control = QString::fromLatin1("\x01\x07\x1b[2J\x7f");
+    const TExpected expected[] = {
+        {"DirectMode.dv7", QStringLiteral("DirectMode"), 0},
+        {"__.dv7", QStringLiteral(".."), 2},
+        {"_.dv7", QStringLiteral("."), 1},
+        {"_(1).dv7", QString(), 1},
+        {"_rf.dv7", QStringLiteral("-rf"), 1},
+        {"__/.._x.dv7", QStringLiteral("../x"), 2},
+        {"__/.._.._etc_x.dv7", QStringLiteral("../../etc/x"), 1},
+        {"__/_/a_b.dv7", QStringLiteral("a/b"), 1},
+        {".._x/a_b.dv7", QStringLiteral("a\\b"), 1},
+        {"a_b/___[2J_.dv7", control, 3},
+        {"a_b/__.dv7", QStringLiteral(".."), 1},
+        {"___[2J_/_.dv7", QStringLiteral("."), 1},
+    };
+    QStringList files;
+    QDirIterator it(dir.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (QFileInfo(file).path().startsWith(target))
+            files << QDir(target).relativeFilePath(file);
+        else
+            EXPECT_FALSE(file.endsWith(QLatin1String(".dv7"))) << "outside the target: " << file.toStdString();
+    }
+    files.sort();
+    QStringList wanted;
+    for (const TExpected &e : expected) {
+        wanted << QString::fromLatin1(e.file);
+        SCOPED_TRACE(e.file);
+        TBatchObject batch(target + u'/' + QString::fromLatin1(e.file));
+        ASSERT_FALSE(batch.FileRejected());
+        EXPECT_EQ(batch.BatchName(), e.batchName);
+        EXPECT_EQ(batch.Series(0).Readings.size(), e.readings);
+    }
+    wanted.sort();
+    EXPECT_EQ(files, wanted);
+}
+
 QMap<QString, QByteArray> Fingerprints(const QString &folder)
 {
     QMap<QString, QByteArray> prints;
@@ -250,6 +328,28 @@ TEST(DownloadE2eFaults, LinkClosingMidDownloadFailsNamingTheBatch)
             namedIncomplete = true;
     }
     EXPECT_TRUE(namedIncomplete) << run.Err.toStdString();
+}
+
+// The demo gauge follows the edition: the ultrasonic edition accepts only
+// an ultrasonic gauge.
+TEST(TreeE2e, DemoGaugeOfEachEdition)
+{
+    EnsureApp();
+    QTemporaryDir dir;
+    const struct {
+        const char *program;
+        std::vector<const char *> lines;
+    } editions[] = {
+        {"dalvo7-cli", {"Solvanta 7 Demo", "  DirectMode", "  Bridge 12\\", "    Girder 3"}},
+        {"kavra7-cli", {"Harmodelta", "  Parameter sets\\", "    Lacquer on wood  [parameter set]", "    Oak table tops"}},
+    };
+    for (const auto &edition : editions) {
+        const TCliRun run = RunCli(QString::fromLatin1(edition.program),
+                                   {QStringLiteral("--port"), QStringLiteral("demo"), QStringLiteral("tree")}, dir.path());
+        ASSERT_EQ(run.ExitCode, 0) << edition.program << ": " << run.Err.toStdString();
+        for (const char *line : edition.lines)
+            EXPECT_TRUE(run.Out.contains(QLatin1String(line))) << edition.program << ": " << line << "\n" << run.Out.toStdString();
+    }
 }
 
 TEST(TreeE2e, ShowsEveryEntry)
