@@ -1,15 +1,15 @@
 // The programs as real processes: the simulated gauge on a pseudo-terminal,
 // the command line downloading from it through the serial stack.
 
+#include "CliProcess.h"
+
 #include "../explorer/BatchFingerprint.h"
 
 #include "sim/GaugeSimulator.h"
 #include "store/batch/GaugeReading.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,84 +18,12 @@
 
 namespace {
 
-QString Binary(const QString &relative)
-{
-    return qEnvironmentVariable("GAUGE_BINARY_DIR") + u'/' + relative;
-}
-
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "test_e2e";
-    static char *argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-}
-
 QString EveryNth(int n, int upTo)
 {
     QStringList numbers;
     for (int k = n; k <= upTo; k += n)
         numbers << QString::number(k);
     return numbers.join(u',');
-}
-
-// gaugesim on a pseudo-terminal for the length of a test.
-class TSimProcess
-{
-public:
-    TSimProcess(const QString &scenario, const QStringList &faults, const QString &dir)
-    {
-        Link = dir + QStringLiteral("/gauge");
-        QStringList args{QStringLiteral("--pty"), Link, QStringLiteral("--scenario"), scenario};
-        for (const QString &fault : faults)
-            args << QStringLiteral("--fault") << fault;
-        FProcess.setProgram(Binary(QStringLiteral("sim/gaugesim")));
-        FProcess.setArguments(args);
-        FProcess.setProcessChannelMode(QProcess::MergedChannels);
-        FProcess.start();
-        Started = FProcess.waitForStarted(10000);
-        while (Started && !FProcess.readAll().contains("->") && FProcess.state() == QProcess::Running)
-            FProcess.waitForReadyRead(200);
-        Started = Started && QFileInfo::exists(Link);
-    }
-    ~TSimProcess()
-    {
-        if (FProcess.state() == QProcess::Running) {
-            FProcess.terminate();
-            if (!FProcess.waitForFinished(5000))
-                FProcess.kill();
-        }
-        FProcess.waitForFinished(5000);
-    }
-    QString Link;
-    bool Started = false;
-
-private:
-    QProcess FProcess;
-};
-
-struct TCliRun
-{
-    int ExitCode = -1;
-    QString Out, Err;
-};
-
-TCliRun RunCli(const QString &program, const QStringList &args, const QString &home)
-{
-    QProcess cli;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("GAUGE_CONFIG_ROOT"), home + QStringLiteral("/config"));
-    env.insert(QStringLiteral("GAUGE_DOCUMENTS_ROOT"), home + QStringLiteral("/documents"));
-    cli.setProcessEnvironment(env);
-    cli.start(Binary(QStringLiteral("cli/") + program), args);
-    TCliRun run;
-    if (!cli.waitForFinished(300000))
-        cli.kill();
-    run.ExitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-    run.Out = QString::fromUtf8(cli.readAllStandardOutput());
-    run.Err = QString::fromUtf8(cli.readAllStandardError());
-    return run;
 }
 
 // The batches of the gauge by path ("Dir/Batch"), as the simulator holds them.
