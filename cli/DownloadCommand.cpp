@@ -72,11 +72,11 @@ int RunDownload(TCliContext &context)
     const bool complete = download.DownloadChecked(QDir(folder).absolutePath(), mirror, named);
     if (!complete) {
         if (download.IncompleteElements.isEmpty())
-            context.err << session.Dialog->Status() << Qt::endl;
+            context.err << PrintableText(session.Dialog->Status()) << Qt::endl;
         if (!download.IncompleteElements.isEmpty())
-            context.err << "Download failed, incomplete: " << download.IncompleteElements.join(QStringLiteral(", ")) << Qt::endl;
+            context.err << "Download failed, incomplete: " << PrintableText(download.IncompleteElements.join(QStringLiteral(", "))) << Qt::endl;
         if (!download.NotDownloaded.isEmpty())
-            context.err << "Not downloaded: " << download.NotDownloaded.join(QStringLiteral(", ")) << Qt::endl;
+            context.err << "Not downloaded: " << PrintableText(download.NotDownloaded.join(QStringLiteral(", "))) << Qt::endl;
         return cliFailed;
     }
     return cliOk;

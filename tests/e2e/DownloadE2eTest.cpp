@@ -280,6 +280,22 @@ TEST(TreeE2e, DemoGaugeOfEachEdition)
     }
 }
 
+// Names are printed, never sent to the terminal as escape sequences.
+TEST(TreeE2e, ControlCharactersInNamesArePrintedAsQuestionMarks)
+{
+    EnsureApp();
+    QTemporaryDir dir;
+    TSimProcess sim(QStringLiteral("hostile-names"), {}, dir.path());
+    ASSERT_TRUE(sim.Started);
+    const TCliRun run = RunCli(QStringLiteral("dalvo7-cli"),
+                               {QStringLiteral("--port"), QStringLiteral("serial:") + sim.Link, QStringLiteral("tree")},
+                               dir.path());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Out.contains(QStringLiteral("\n  a/b\\\n    ???[2J?\n"))) << run.Out.toStdString();
+    for (const QChar c : run.Out)
+        ASSERT_TRUE(c == u'\n' || (c.unicode() >= 0x20 && c.unicode() != 0x7F)) << int(c.unicode());
+}
+
 TEST(TreeE2e, ShowsEveryEntry)
 {
     EnsureApp();
