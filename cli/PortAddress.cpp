@@ -12,13 +12,12 @@ namespace {
 // The one place where the built-in demo gauge is wired in: it returns the PC
 // end of an in-process loopback pair whose other end the gauge simulator
 // serves (the end keeps the simulator alive through TGaugePort::KeepAlive).
-// The demo gauge follows the edition: the ultrasonic edition accepts only
-// an ultrasonic gauge.
+// The demo gauge follows the edition.
 std::unique_ptr<TGaugePort> OpenDemoGauge(QString &error)
 {
     const bool ultrasonic = TProgramInfo::Current().Edition() == edUltrasonic;
-    const QString scenario = ultrasonic ? QStringLiteral("ultrasonic-gauge") : QStringLiteral("demo");
-    std::unique_ptr<TGaugeSimulator> simulator = TGaugeSimulator::FromScenario(scenario, &error);
+    std::unique_ptr<TGaugeSimulator> simulator =
+        TGaugeSimulator::FromScenario(TGaugeSimulator::DemoScenario(ultrasonic), &error);
     if (!simulator)
         return nullptr;
     return TGaugeSimulator::Attach(std::shared_ptr<TGaugeSimulator>(std::move(simulator)));
