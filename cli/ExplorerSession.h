@@ -26,7 +26,7 @@ public:
     void ShowMessage(const QString &text) override
     {
         EndBar();
-        FErr << text << Qt::endl;
+        FErr << PrintableText(text) << Qt::endl;
     }
     TAnswer AskQuestion(const QString &text, bool) override
     {
@@ -45,7 +45,7 @@ public:
         constexpr int Width = 30;
         const int filled = int(std::min<qint64>(Width, step * Width / total));
         FErr << '\r' << '[' << QString(filled, u'#') << QString(Width - filled, u' ') << "] "
-             << qSetFieldWidth(3) << int(step * 100 / total) << qSetFieldWidth(0) << "% " << FStatus.left(40)
+             << qSetFieldWidth(3) << int(step * 100 / total) << qSetFieldWidth(0) << "% " << PrintableText(FStatus.left(40))
              << "\x1b[K" << Qt::flush;
         FBarShown = true;
     }

@@ -38,6 +38,12 @@ public:
     // a bare file name is looked up in the scenario folder of the sources.
     static std::unique_ptr<TGaugeSimulator> FromScenario(const QString &path, QString *error = nullptr);
     static QString ScenarioPath(const QString &nameOrPath);
+    // The scenario of the programs' built-in demo gauge: the ultrasonic
+    // edition accepts only an ultrasonic gauge.
+    static QString DemoScenario(bool ultrasonicEdition)
+    {
+        return ultrasonicEdition ? QStringLiteral("ultrasonic-gauge") : QStringLiteral("demo");
+    }
 
     // The PC end of an in-process link to sim; the simulator lives as long as
     // that port. Faults that close the link hang the loopback up.

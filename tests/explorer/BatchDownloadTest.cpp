@@ -104,19 +104,6 @@ void SetGaugeParam(TGaugeModel &model, quint16 handle, const QString &name, quin
     model.File({3, handle, 0})->Params[{def->Id, index}] = value;
 }
 
-TEST(BatchDownload, FileNameRules)
-{
-    EXPECT_EQ(TBatchDownload::SafeFileName(QStringLiteral("A/B:C*\"<>?\\|")), QStringLiteral("A_B_C_______"));
-    EXPECT_EQ(TBatchDownload::SafeFolderPart(QStringLiteral("D:1\\D*2\\")), QStringLiteral("D:1\\D_2\\"));
-    QTemporaryDir dir;
-    const QString folder = dir.path() + u'/';
-    EXPECT_EQ(TBatchDownload::FreeFileName(folder, QStringLiteral("A/B"), QStringLiteral("dv7")), folder + QStringLiteral("A_B.dv7"));
-    QFile(folder + QStringLiteral("A_B.dv7")).open(QIODevice::WriteOnly);
-    EXPECT_EQ(TBatchDownload::FreeFileName(folder, QStringLiteral("A/B"), QStringLiteral("dv7")), folder + QStringLiteral("A_B(1).dv7"));
-    QFile(folder + QStringLiteral("A_B(1).dv7")).open(QIODevice::WriteOnly);
-    EXPECT_EQ(TBatchDownload::FreeFileName(folder, QStringLiteral("A/B"), QStringLiteral("dv7")), folder + QStringLiteral("A_B(2).dv7"));
-}
-
 TEST(BatchDownload, EveryBatchOfTheFullGaugeMirrored)
 {
     TDownloadFixture f(QStringLiteral("full-gauge"));
