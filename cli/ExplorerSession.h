@@ -27,6 +27,7 @@ public:
     {
         EndBar();
         FErr << PrintableText(text) << Qt::endl;
+        FLastMessage = text;
     }
     TAnswer AskQuestion(const QString &text, bool) override
     {
@@ -51,6 +52,7 @@ public:
     }
     void Beep() override {}
     QString Status() const { return FStatus; }
+    QString LastMessage() const { return FLastMessage; }
 
 private:
     void EndBar()
@@ -64,6 +66,7 @@ private:
     bool FTerminal;
     bool FBarShown = false;
     QString FStatus;
+    QString FLastMessage;
 };
 
 // The port opened and the gauge connected, identified and accepted.
@@ -89,8 +92,12 @@ struct TExplorerSession
         Dialog = std::make_unique<TConsoleDialog>(context.err);
         const bool ultrasonic = TProgramInfo::Current().Edition() == edUltrasonic;
         Explorer = std::make_unique<TGaugeExplorer>(*Item, ultrasonic, *Dialog);
-        if (!Explorer->GaugeConnected(false) || !Explorer->FirmwareAccepted()) {
-            context.err << (Dialog->Status().isEmpty() ? QStringLiteral("No gauge found !") : Dialog->Status()) << Qt::endl;
+        // With baud toggling on USB, as the desktop program connects.
+        if (!Explorer->GaugeConnected() || !Explorer->FirmwareAccepted()) {
+            // The status says why; a message saying the same was printed already.
+            const QString reason = Dialog->Status().isEmpty() ? QStringLiteral("No gauge found !") : Dialog->Status();
+            if (reason != Dialog->LastMessage())
+                context.err << reason << Qt::endl;
             return false;
         }
         // The command runs once; no periodic check in between.

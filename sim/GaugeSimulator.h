@@ -9,6 +9,7 @@
 #include "comm/ports/GaugePort.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 
@@ -93,6 +94,7 @@ private:
 
     std::unique_ptr<TGaugeModel> FModel;
     TGaugeServer FServer;
+    QHash<QString, TSimAnswer> FLastAnswers; // by command word, for repeated answers
     TFaultPlan FFaults;
     TCodecState FCodec;
     TFrameAssembler FAssembler;

@@ -5,6 +5,7 @@
 #include "ExplorerModel.h"
 #include "GaugeClassification.h"
 #include "GaugeExplorer.h"
+#include "TreeLevelWalk.h"
 
 #include "app/UserDialog.h"
 #include "store/batch/BatchObject.h"
@@ -547,27 +548,30 @@ QString TBatchDownload::ParameterSetName(quint16 handle)
 QString TBatchDownload::SearchGaugeForHandle(quint16 handle)
 {
     TGauge2FileTreeGet &get = FExplorer.Gauge().FileTreeGet;
-    std::function<QString(quint16, bool &)> walk = [&](quint16 index, bool &found) -> QString {
+    // One visited set for the whole search: a directory whose "D" leads
+    // back to a level already walked ends there instead of recursing.
+    QSet<quint16> visited;
+    std::function<QString(quint16, bool &)> walkLevel = [&](quint16 start, bool &found) -> QString {
+        TTreeLevelWalk walk(start, visited);
         while (!FExplorer.Cancelled()) {
-            if (!get.Execute(QStringLiteral("N"), index) || get.EntryStatus > 0)
+            const bool answered = get.Execute(QStringLiteral("N"), walk.Index());
+            if (walk.Next(answered, get) != TTreeLevelWalk::twEntry)
                 return {};
-            index = get.Index;
             if (get.Handle == handle && get.Flags != 0) {
                 found = true;
                 return get.Name.trimmed();
             }
             if (get.Flags == etDirectory) {
-                const quint16 after = index;
-                if (get.Execute(QStringLiteral("D"), after) && get.EntryStatus == 0) {
-                    const QString name = walk(get.Index, found);
+                const bool opened = get.Execute(QStringLiteral("D"), walk.Index());
+                if (TTreeLevelWalk::Start(opened, get) == TTreeLevelWalk::twEntry && !visited.contains(get.Index)) {
+                    const QString name = walkLevel(get.Index, found);
                     if (found)
                         return name;
                 }
-                index = after;
             }
         }
         return {};
     };
     bool found = false;
-    return walk(2, found);
+    return walkLevel(2, found);
 }

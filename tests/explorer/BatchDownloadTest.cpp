@@ -286,4 +286,27 @@ TEST(BatchDownload, ParameterSetsBecomeParameterSetFiles)
     EXPECT_EQ(sets, 3);
 }
 
+TEST(BatchDownload, SearchForAParameterSetEndsOnAGaugeThatRepeatsItself)
+{
+    // The batch names a parameter set that is not in the tree, so the gauge
+    // is searched; its tree answers all name the same entry, which used to
+    // keep the search going round for ever.
+    TDownloadFixture f(QStringLiteral("ultrasonic-gauge"), true);
+    TGaugeTreeNode *batch = nullptr;
+    for (TGaugeTreeNode *node : f.E().Root()->Flatten()) {
+        if (node->Data.ElementType == etBatch && node->Overlay == ovNone && !batch)
+            batch = node;
+    }
+    ASSERT_TRUE(batch);
+    SetGaugeParam(f.Model(), quint16(batch->Data.Handle), QStringLiteral("ZQParSetHdl"), 0, QByteArray("\xE7\x03", 2));
+    // The answer every tree request gets from now on: the top level's first entry.
+    ASSERT_TRUE(f.E().Gauge().FileTreeGet.Execute(QStringLiteral("N"), RootHead));
+    ASSERT_EQ(f.E().Gauge().FileTreeGet.EntryStatus, 0);
+    f.Sim->Faults().Add(QStringLiteral("repeat=FTG:*"));
+    EXPECT_EQ(f.Download->DownloadElement(batch, f.Folder.path(), false), TBatchDownload::drDone);
+    const QString file = f.Path(batch->Data.Name + QStringLiteral(".zq7"));
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(TBatchObject(file).CalTypeText(), QString());
+}
+
 } // namespace

@@ -6,6 +6,9 @@
 #include <QBluetoothDeviceDiscoveryAgent>
 #include <QBluetoothDeviceInfo>
 #include <QBluetoothLocalDevice>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDir>
 
 TQtBluetoothDiscovery::TQtBluetoothDiscovery()
@@ -39,6 +42,30 @@ QList<TBluetoothRadio> TQtBluetoothDiscovery::Radios()
     for (const QBluetoothHostInfo &host : QBluetoothLocalDevice::allDevices())
         radios.append({host.address().toString(), host.name()});
     return radios;
+}
+
+QString TQtBluetoothDiscovery::BluezDeviceName(const QString &address)
+{
+    constexpr int AnswerWithinMs = 200;
+    const QString device = QStringLiteral("/dev_") + address.toUpper().replace(u':', u'_');
+    const QStringList adapters =
+        QDir(QStringLiteral("/sys/class/bluetooth")).entryList({QStringLiteral("hci*")}, QDir::AllEntries | QDir::System);
+    for (const QString &adapter : adapters) {
+        if (adapter.contains(u':'))  // a connection, not an adapter
+            continue;
+        QDBusMessage get = QDBusMessage::createMethodCall(QStringLiteral("org.bluez"),
+                                                          QStringLiteral("/org/bluez/") + adapter + device,
+                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("Get"));
+        get << QStringLiteral("org.bluez.Device1") << QStringLiteral("Name");
+        const QDBusMessage answer = QDBusConnection::systemBus().call(get, QDBus::Block, AnswerWithinMs);
+        if (answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty()) {
+            const QString name = answer.arguments().first().value<QDBusVariant>().variant().toString();
+            if (!name.isEmpty())
+                return name;
+        }
+    }
+    return {};
 }
 
 int TQtBluetoothDiscovery::EnumRadios(QList<TBluetoothRadio> &radios)
@@ -83,7 +110,7 @@ QList<TBluetoothDeviceInfo> TQtBluetoothDiscovery::Found(QBluetoothDeviceDiscove
 int TQtBluetoothDiscovery::Discover(const TBluetoothRadio &radio, int timeout, int flag)
 {
     Q_UNUSED(flag)
-    if (FDiscovery)
+    if (Discovering())
         return 0;
     FDiscovery = NewAgent(radio, timeout);
     connect(FDiscovery.get(), &QBluetoothDeviceDiscoveryAgent::finished, this, [this] { DiscoveryEnded(false); });
@@ -104,12 +131,20 @@ void TQtBluetoothDiscovery::DiscoveryEnded(bool failed)
         return;
     const QList<TBluetoothDeviceInfo> devices = failed ? QList<TBluetoothDeviceInfo>{} : Found(*FDiscovery);
     FDiscovery.release()->deleteLater();
-    if (OnComplete)
-        OnComplete(failed ? nullptr : &devices);
+    if (failed) {
+        if (OnComplete)
+            OnComplete(nullptr);
+        return;
+    }
+    FDiscoveryNames.Resolve(devices, [this](const QList<TBluetoothDeviceInfo> &named) {
+        if (OnComplete)
+            OnComplete(&named);
+    });
 }
 
 void TQtBluetoothDiscovery::StopDiscovery()
 {
+    FDiscoveryNames.Cancel();
     if (!FDiscovery)
         return;
     FDiscovery->disconnect(this);
@@ -139,10 +174,10 @@ void TQtBluetoothDiscovery::MonitorPassEnded()
     QHash<QString, TBluetoothDeviceInfo> seen;
     for (const TBluetoothDeviceInfo &info : Found(*FMonitor))
         seen.insert(info.Address, info);
-    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
-        if (!FPresent.contains(it.key()) && OnFound)
-            OnFound(it.value());
     const QHash<QString, TBluetoothDeviceInfo> before = std::exchange(FPresent, seen);
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        if (!before.contains(it.key()))
+            ReportFound(it.value());
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         if (!FPresent.contains(it.key()) && OnLost)
             OnLost(it.value());
@@ -150,8 +185,22 @@ void TQtBluetoothDiscovery::MonitorPassEnded()
         FMonitorPause.start();
 }
 
+void TQtBluetoothDiscovery::ReportFound(const TBluetoothDeviceInfo &device)
+{
+    FMonitorNames.Resolve({device}, [this](const QList<TBluetoothDeviceInfo> &named) {
+        // Gone again while its name was asked for: nothing to report.
+        const TBluetoothDeviceInfo &found = named.first();
+        if (!FPresent.contains(found.Address))
+            return;
+        FPresent[found.Address] = found;
+        if (OnFound)
+            OnFound(found);
+    });
+}
+
 void TQtBluetoothDiscovery::StopMonitoring()
 {
+    FMonitorNames.Cancel();
     FMonitorPause.stop();
     FPresent.clear();
     if (!FMonitor)
