@@ -1,5 +1,7 @@
 #include "CliCommand.h"
 
+#include "app/ProgramInfo.h"
+#include "app/Settings.h"
 #include "app/UserDialog.h"
 #include "store/batch/BatchObject.h"
 #include "store/batch/ThicknessUnits.h"
@@ -10,9 +12,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
+
+const QString ShowUsage = QStringLiteral("batch show FILE [--json] [--readings] [--unit um|mm|cm|mils|inch|thou] [--decimals N]");
 
 // Messages of the batch object go to stderr.
 class TStderrDialog : public IUserDialog
@@ -123,9 +128,46 @@ QJsonObject BatchJson(const TBatchObject &batch, bool withReadings)
         {"calibrations", CalibrationsJson(batch.CalibrationData())}, {"series", series}};
 }
 
-QString Thickness(double value, int extraDecimals)
+// The unit options and the base-unit index each one selects.
+const std::pair<const char *, int> UnitOptions[] = {{"um", tuMicrometre}, {"mm", tuMillimetre}, {"cm", tuCentimetre},
+                                                    {"mils", tuMils}, {"inch", tuInch}, {"thou", tuThou}};
+
+// The unit settings of the settings file; --unit shows every value in that
+// unit (no automatic range), --decimals N with N decimals.
+bool TakeThicknessFormat(TCliContext &context, TThicknessFormat &format)
 {
-    const QString text = FormatThickness(value, extraDecimals, TThicknessFormat()).Text;
+    const QString unit = context.TakeOption(QStringLiteral("--unit"));
+    const QString decimals = context.TakeOption(QStringLiteral("--decimals"));
+    const TProgramInfo &program = TProgramInfo::Current();
+    TSettings settings(TSettings::SystemDefaults());
+    settings.Load(program.SettingsFile(), program.Brand());
+    format = ThicknessFormatFromSettings(settings.Record);
+    if (!unit.isEmpty()) {
+        const auto *option = std::find_if(std::begin(UnitOptions), std::end(UnitOptions),
+                                          [&unit](const auto &o) { return unit == QLatin1String(o.first); });
+        if (option == std::end(UnitOptions)) {
+            context.err << "Unknown unit: " << unit << " (um, mm, cm, mils, inch or thou)" << Qt::endl;
+            return false;
+        }
+        format.BaseUnit = option->second;
+        format.AutoRange = false;
+    }
+    if (!decimals.isEmpty()) {
+        bool ok = false;
+        const int count = decimals.toInt(&ok);
+        if (!ok || count < 0 || count > 9) {
+            context.err << "Bad number of decimals: " << decimals << " (0 to 9)" << Qt::endl;
+            return false;
+        }
+        format.FixDecimal = true;
+        format.Decimal = count;
+    }
+    return true;
+}
+
+QString Thickness(double value, int extraDecimals, const TThicknessFormat &format)
+{
+    const QString text = FormatThickness(value, extraDecimals, format).Text;
     return text.isEmpty() ? QStringLiteral("---") : text;
 }
 
@@ -134,7 +176,7 @@ void PrintLine(QTextStream &out, const char *label, const QString &value)
     out << QString::fromLatin1(label).leftJustified(26) << value << '\n';
 }
 
-void PrintSummary(QTextStream &out, const TBatchObject &batch, bool withReadings)
+void PrintSummary(QTextStream &out, const TBatchObject &batch, bool withReadings, const TThicknessFormat &format)
 {
     PrintLine(out, "File", batch.FileName());
     PrintLine(out, "Layout", AnsiToString(batch.FileVersion()));
@@ -159,23 +201,23 @@ void PrintSummary(QTextStream &out, const TBatchObject &batch, bool withReadings
         out << '\n' << (batch.SeriesCount() > 1 && i == 0 ? QStringLiteral("Total") : QStringLiteral("Series %1").arg(i))
             << '\n';
         PrintLine(out, "  Readings", QString::number(s.Readings.size()));
-        PrintLine(out, "  Upper limit", Thickness(s.UpperLimit, 0));
-        PrintLine(out, "  Lower limit", Thickness(s.LowerLimit, 0));
-        PrintLine(out, "  NDFT", Thickness(s.NDFT, 0));
-        PrintLine(out, "  Offset", Thickness(s.Offset, 0));
-        PrintLine(out, "  Roughness", Thickness(s.Rough, 0));
+        PrintLine(out, "  Upper limit", Thickness(s.UpperLimit, 0, format));
+        PrintLine(out, "  Lower limit", Thickness(s.LowerLimit, 0, format));
+        PrintLine(out, "  NDFT", Thickness(s.NDFT, 0, format));
+        PrintLine(out, "  Offset", Thickness(s.Offset, 0, format));
+        PrintLine(out, "  Roughness", Thickness(s.Rough, 0, format));
         PrintLine(out, "  Count", QString::number(s.Count));
-        PrintLine(out, "  Mean", s.Count ? Thickness(s.Mean, 1) : QStringLiteral("---"));
-        PrintLine(out, "  Std. deviation", s.Count ? Thickness(s.StdDev, 1) : QStringLiteral("---"));
+        PrintLine(out, "  Mean", s.Count ? Thickness(s.Mean, 1, format) : QStringLiteral("---"));
+        PrintLine(out, "  Std. deviation", s.Count ? Thickness(s.StdDev, 1, format) : QStringLiteral("---"));
         PrintLine(out, "  CV", s.Count ? QString::number(s.CV, 'f', 1) + QLatin1String(" %") : QStringLiteral("---"));
         PrintLine(out, "  Cp / Cpk", std::isnan(s.Cp) ? QStringLiteral("---")
                                                       : QStringLiteral("%1 / %2").arg(s.Cp, 0, 'f', 2).arg(s.Cpk, 0, 'f', 2));
-        PrintLine(out, "  Minimum", s.Count ? QStringLiteral("%1 (#%2)").arg(Thickness(s.Min, 0)).arg(s.MinPos)
+        PrintLine(out, "  Minimum", s.Count ? QStringLiteral("%1 (#%2)").arg(Thickness(s.Min, 0, format)).arg(s.MinPos)
                                             : QStringLiteral("---"));
-        PrintLine(out, "  Maximum", s.Count ? QStringLiteral("%1 (#%2)").arg(Thickness(s.Max, 0)).arg(s.MaxPos)
+        PrintLine(out, "  Maximum", s.Count ? QStringLiteral("%1 (#%2)").arg(Thickness(s.Max, 0, format)).arg(s.MaxPos)
                                             : QStringLiteral("---"));
-        PrintLine(out, "  Range", s.Count ? Thickness(s.Range, 0) : QStringLiteral("---"));
-        PrintLine(out, "  Median", s.Count ? Thickness(s.Median, 1) : QStringLiteral("---"));
+        PrintLine(out, "  Range", s.Count ? Thickness(s.Range, 0, format) : QStringLiteral("---"));
+        PrintLine(out, "  Median", s.Count ? Thickness(s.Median, 1, format) : QStringLiteral("---"));
         PrintLine(out, "  Above / within / below",
                   QStringLiteral("%1 / %2 / %3").arg(s.AboveText, s.WithinText, s.BelowText));
         if (!IsNoValue(s.NDFT))
@@ -184,7 +226,7 @@ void PrintSummary(QTextStream &out, const TBatchObject &batch, bool withReadings
             for (std::size_t r = 0; r < s.Readings.size(); ++r) {
                 const TReadingRecord &reading = s.Readings[r];
                 out << "    " << QString::number(r + 1).rightJustified(6) << "  "
-                    << Thickness(reading.Value, 0).leftJustified(14) << " flags " << reading.Flags << " cal "
+                    << Thickness(reading.Value, 0, format).leftJustified(14) << " flags " << reading.Flags << " cal "
                     << reading.CalNumber << '\n';
             }
         }
@@ -208,8 +250,11 @@ int RunShow(TCliContext &context)
 {
     const bool withReadings = context.TakeFlag(QStringLiteral("--readings"));
     const bool json = context.TakeFlag(QStringLiteral("--json")) || context.json;
+    TThicknessFormat format;
+    if (!TakeThicknessFormat(context, format))
+        return cliUsage;
     if (!context.NoUnknownOptions() || context.args.size() != 1) {
-        context.err << "Usage: batch show FILE [--json] [--readings]" << Qt::endl;
+        context.err << "Usage: " << ShowUsage << Qt::endl;
         return cliUsage;
     }
     TStderrDialog dialog(context.err);
@@ -219,7 +264,7 @@ int RunShow(TCliContext &context)
     if (json)
         context.out << QJsonDocument(BatchJson(*batch, withReadings)).toJson(QJsonDocument::Indented);
     else
-        PrintSummary(context.out, *batch, withReadings);
+        PrintSummary(context.out, *batch, withReadings, format);
     return cliOk;
 }
 
@@ -247,12 +292,12 @@ int RunBatch(TCliContext &context)
         return RunShow(context);
     if (sub == QLatin1String("resave"))
         return RunResave(context);
-    context.err << "Usage: batch show FILE [--json] [--readings] | batch resave FILE OUT" << Qt::endl;
+    context.err << "Usage: " << ShowUsage << " | batch resave FILE OUT" << Qt::endl;
     return cliUsage;
 }
 
 TCliCommandRegistrar registrar(QStringLiteral("batch"),
-                               QStringLiteral("batch show FILE [--json] [--readings] | resave FILE OUT"),
+                               ShowUsage + QStringLiteral(" | resave FILE OUT"),
                                QStringLiteral("Show a batch file with its statistics, or load and save it anew"),
                                RunBatch);
 

@@ -45,6 +45,17 @@ struct TCliCommandRegistrar
     }
 };
 
+// A text from the gauge for the terminal: control characters (which could
+// start escape sequences) are shown as "?".
+inline QString PrintableText(QString text)
+{
+    for (QChar &c : text) {
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
+            c = u'?';
+    }
+    return text;
+}
+
 // Exit codes: 0 only on full success; 130 (128 + SIGINT) when Ctrl+C stopped
 // the work.
 enum TCliExit { cliOk = 0, cliFailed = 1, cliUsage = 2, cliInterrupted = 130 };

@@ -43,8 +43,11 @@ int RunDownload(TCliContext &context)
         return cliFailed;
     }
     bool found = true;
+    // Named elements are downloaded also without a check box (DirectMode).
+    std::vector<TGaugeTreeNode *> named;
     if (all) {
         explorer.Root()->SetCheckedDeep(true);
+        named = explorer.Root()->Flatten();
     } else {
         for (const QString &path : std::as_const(context.args)) {
             TGaugeTreeNode *node = FindElement(explorer, path);
@@ -54,6 +57,7 @@ int RunDownload(TCliContext &context)
                 continue;
             }
             node->SetCheckedDeep(true);
+            named.push_back(node);
             // The directories above a named element are mirrored too.
             for (TGaugeTreeNode *up = node->Parent(); mirror && up && up->Parent(); up = up->Parent())
                 up->Checked = up->Checked || up->Data.ElementType == etDirectory;
@@ -65,22 +69,22 @@ int RunDownload(TCliContext &context)
     download.OnFileWritten = [&context](const QString &file) {
         context.out << QDir::cleanPath(file) << '\n' << Qt::flush;
     };
-    const bool complete = download.DownloadChecked(QDir(folder).absolutePath(), mirror);
+    const bool complete = download.DownloadChecked(QDir(folder).absolutePath(), mirror, named);
     if (!complete && InterruptRequested()) {
         context.err << "Download interrupted." << Qt::endl;
         if (!download.IncompleteElements.isEmpty())
-            context.err << "Incomplete: " << download.IncompleteElements.join(QStringLiteral(", ")) << Qt::endl;
+            context.err << "Incomplete: " << PrintableText(download.IncompleteElements.join(QStringLiteral(", "))) << Qt::endl;
         if (!download.NotDownloaded.isEmpty())
-            context.err << "Not downloaded: " << download.NotDownloaded.join(QStringLiteral(", ")) << Qt::endl;
+            context.err << "Not downloaded: " << PrintableText(download.NotDownloaded.join(QStringLiteral(", "))) << Qt::endl;
         return cliInterrupted;
     }
     if (!complete) {
         if (download.IncompleteElements.isEmpty())
-            context.err << session.Dialog->Status() << Qt::endl;
+            context.err << PrintableText(session.Dialog->Status()) << Qt::endl;
         if (!download.IncompleteElements.isEmpty())
-            context.err << "Download failed, incomplete: " << download.IncompleteElements.join(QStringLiteral(", ")) << Qt::endl;
+            context.err << "Download failed, incomplete: " << PrintableText(download.IncompleteElements.join(QStringLiteral(", "))) << Qt::endl;
         if (!download.NotDownloaded.isEmpty())
-            context.err << "Not downloaded: " << download.NotDownloaded.join(QStringLiteral(", ")) << Qt::endl;
+            context.err << "Not downloaded: " << PrintableText(download.NotDownloaded.join(QStringLiteral(", "))) << Qt::endl;
         return cliFailed;
     }
     return cliOk;

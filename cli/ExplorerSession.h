@@ -28,7 +28,8 @@ public:
     void ShowMessage(const QString &text) override
     {
         EndBar();
-        FErr << text << Qt::endl;
+        FErr << PrintableText(text) << Qt::endl;
+        FLastMessage = text;
     }
     TAnswer AskQuestion(const QString &text, bool) override
     {
@@ -47,12 +48,13 @@ public:
         constexpr int Width = 30;
         const int filled = int(std::min<qint64>(Width, step * Width / total));
         FErr << '\r' << '[' << QString(filled, u'#') << QString(Width - filled, u' ') << "] "
-             << qSetFieldWidth(3) << int(step * 100 / total) << qSetFieldWidth(0) << "% " << FStatus.left(40)
+             << qSetFieldWidth(3) << int(step * 100 / total) << qSetFieldWidth(0) << "% " << PrintableText(FStatus.left(40))
              << "\x1b[K" << Qt::flush;
         FBarShown = true;
     }
     void Beep() override {}
     QString Status() const { return FStatus; }
+    QString LastMessage() const { return FLastMessage; }
 
 private:
     void EndBar()
@@ -66,6 +68,7 @@ private:
     bool FTerminal;
     bool FBarShown = false;
     QString FStatus;
+    QString FLastMessage;
 };
 
 // The port opened and the gauge connected, identified and accepted. Ctrl+C
@@ -99,8 +102,12 @@ struct TExplorerSession
         Dialog = std::make_unique<TConsoleDialog>(context.err);
         const bool ultrasonic = TProgramInfo::Current().Edition() == edUltrasonic;
         Explorer = std::make_unique<TGaugeExplorer>(*Item, ultrasonic, *Dialog);
-        if (!Explorer->GaugeConnected(false) || !Explorer->FirmwareAccepted()) {
-            context.err << (Dialog->Status().isEmpty() ? QStringLiteral("No gauge found !") : Dialog->Status()) << Qt::endl;
+        // With baud toggling on USB, as the desktop program connects.
+        if (!Explorer->GaugeConnected() || !Explorer->FirmwareAccepted()) {
+            // The status says why; a message saying the same was printed already.
+            const QString reason = Dialog->Status().isEmpty() ? QStringLiteral("No gauge found !") : Dialog->Status();
+            if (reason != Dialog->LastMessage())
+                context.err << reason << Qt::endl;
             return false;
         }
         // The command runs once; no periodic check in between.

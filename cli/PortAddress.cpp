@@ -1,5 +1,6 @@
 #include "PortAddress.h"
 
+#include "app/ProgramInfo.h"
 #include "comm/ZYKComm2Item.h"
 #include "comm/ports/GaugePort.h"
 #include "comm/ports/TcpGaugePort.h"
@@ -11,9 +12,12 @@ namespace {
 // The one place where the built-in demo gauge is wired in: it returns the PC
 // end of an in-process loopback pair whose other end the gauge simulator
 // serves (the end keeps the simulator alive through TGaugePort::KeepAlive).
+// The demo gauge follows the edition.
 std::unique_ptr<TGaugePort> OpenDemoGauge(QString &error)
 {
-    std::unique_ptr<TGaugeSimulator> simulator = TGaugeSimulator::FromScenario(QStringLiteral("demo"), &error);
+    const bool ultrasonic = TProgramInfo::Current().Edition() == edUltrasonic;
+    std::unique_ptr<TGaugeSimulator> simulator =
+        TGaugeSimulator::FromScenario(TGaugeSimulator::DemoScenario(ultrasonic), &error);
     if (!simulator)
         return nullptr;
     return TGaugeSimulator::Attach(std::shared_ptr<TGaugeSimulator>(std::move(simulator)));

@@ -46,9 +46,10 @@ QJsonObject NodeJson(const TGaugeTreeNode &node)
 
 void PrintNode(QTextStream &out, const TGaugeTreeNode &node, int depth)
 {
-    out << QString(depth * 2, u' ') << node.Data.Name;
+    out << QString(depth * 2, u' ') << PrintableText(node.Data.Name);
     if (!node.Parent())
-        out << " (" << node.Data.GaugeSerial << ") " << node.Data.GaugeType << ", firmware " << node.Data.FirmwareVersion;
+        out << " (" << PrintableText(node.Data.GaugeSerial) << ") " << PrintableText(node.Data.GaugeType) << ", firmware "
+            << PrintableText(node.Data.FirmwareVersion);
     else if (node.Data.ElementType == etDirectory)
         out << '\\';
     else if (node.Data.ElementType == etParameterSet)

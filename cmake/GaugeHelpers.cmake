@@ -1,5 +1,5 @@
 # Shared build rules. Every target gets the project's warnings and, in the
-# test build, the sanitizers.
+# test build, the sanitizers (ThreadSanitizer in a build of its own).
 
 set(GAUGE_WARNINGS -Wall -Wextra -Wpedantic)
 if(GAUGE_SANITIZE)
@@ -7,6 +7,14 @@ if(GAUGE_SANITIZE)
       -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_compile_options(${GAUGE_SANITIZER_FLAGS})
   add_link_options(${GAUGE_SANITIZER_FLAGS})
+endif()
+if(GAUGE_TSAN)
+  if(GAUGE_SANITIZE)
+    message(FATAL_ERROR "GAUGE_TSAN and GAUGE_SANITIZE cannot be combined")
+  endif()
+  set(GAUGE_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+  add_compile_options(${GAUGE_TSAN_FLAGS})
+  add_link_options(${GAUGE_TSAN_FLAGS})
 endif()
 
 function(gauge_apply_flags target)

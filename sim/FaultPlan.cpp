@@ -24,6 +24,12 @@ QString TFaultPlan::TDecision::Text() const
         parts << QStringLiteral("delayed %1 ms").arg(DelayMs);
     if (Close)
         parts << QStringLiteral("link closed");
+    if (NakToPc)
+        parts << QStringLiteral("NAK to PC");
+    if (TruncateTo >= 0)
+        parts << QStringLiteral("cut to %1 bytes").arg(TruncateTo);
+    if (Repeat)
+        parts << QStringLiteral("previous answer repeated");
     return parts.join(QStringLiteral(", "));
 }
 
@@ -46,16 +52,20 @@ bool TFaultPlan::Add(const QString &text, QString *error)
                                                     {QStringLiteral("nak"), faNak},
                                                     {QStringLiteral("delay"), faDelay},
                                                     {QStringLiteral("close"), faClose},
+                                                    {QStringLiteral("nakpc"), faNakToPc},
+                                                    {QStringLiteral("truncate"), faTruncate},
+                                                    {QStringLiteral("repeat"), faRepeat},
                                                     {QStringLiteral("mute"), faMute}};
     if (!actions.contains(action))
-        return fail(QStringLiteral("unknown action (drop, corrupt, nak, delay, close, mute)"));
+        return fail(QStringLiteral("unknown action (drop, corrupt, nak, delay, close, nakpc, truncate, repeat, mute)"));
     rule.Action = actions.value(action);
-    if (rule.Action == faDelay) {
+    if (rule.Action == faDelay || rule.Action == faTruncate) {
         const qsizetype at = where.indexOf(QLatin1Char('@'));
         bool ok = false;
-        rule.DelayMs = where.left(at).toInt(&ok);
-        if (!ok || rule.DelayMs < 0)
-            return fail(QStringLiteral("the delay must be a number of milliseconds"));
+        rule.Value = where.left(at).toInt(&ok);
+        if (!ok || rule.Value < 0)
+            return fail(rule.Action == faDelay ? QStringLiteral("the delay must be a number of milliseconds")
+                                               : QStringLiteral("truncate needs the number of bytes kept"));
         where = at < 0 ? QStringLiteral("*") : where.mid(at + 1);
     }
     const qsizetype colon = where.indexOf(QLatin1Char(':'));
@@ -115,8 +125,11 @@ TFaultPlan::TDecision TFaultPlan::Next(const QString &commandName)
         case faDrop: decision.Drop = true; break;
         case faCorrupt: decision.Corrupt = true; break;
         case faNak: decision.Nak = true; break;
-        case faDelay: decision.DelayMs += rule.DelayMs; break;
+        case faDelay: decision.DelayMs += rule.Value; break;
         case faClose: decision.Close = true; break;
+        case faNakToPc: decision.NakToPc = true; break;
+        case faTruncate: decision.TruncateTo = rule.Value; break;
+        case faRepeat: decision.Repeat = true; break;
         case faMute: FMuted = decision.Drop = true; break;
         }
     }

@@ -12,6 +12,11 @@
 //   nak=5,7         requests 5 and 7 are answered with a NAK to 255 and not carried out
 //   delay=300       every answer is sent 300 ms late; delay=300@4 only the 4th
 //   close=10        the link is closed after answering request 10
+//   nakpc=FTG:3     the 3rd "*FTG" request is answered with a NAK to the PC
+//                   (as an unknown command is) and not carried out
+//   truncate=15@FTG:2  the answer to the 2nd "*FTG" keeps only its first 15 payload bytes
+//   repeat=FTG:4    the 4th "*FTG" request gets the answer to the previous one
+//                   again (a gauge stuck on an old answer); it is not carried out
 //   mute=FFR:3      from the 3rd "*FFR" request on every request is dropped
 //                   as above (a gauge that stopped answering)
 // WHERE is a request number (counted from 1 over every request frame the
@@ -27,7 +32,13 @@ public:
         bool Nak = false;
         int DelayMs = 0;
         bool Close = false;
-        bool Any() const { return Drop || Corrupt || Nak || DelayMs > 0 || Close; }
+        bool NakToPc = false;
+        int TruncateTo = -1;  // payload bytes kept, -1: all
+        bool Repeat = false;
+        bool Any() const
+        {
+            return Drop || Corrupt || Nak || DelayMs > 0 || Close || NakToPc || TruncateTo >= 0 || Repeat;
+        }
         QString Text() const;
     };
 
@@ -42,13 +53,13 @@ public:
     int Requests() const { return FRequests; }
 
 private:
-    enum TAction { faDrop, faCorrupt, faNak, faDelay, faClose, faMute };
+    enum TAction { faDrop, faCorrupt, faNak, faDelay, faClose, faNakToPc, faTruncate, faRepeat, faMute };
     struct TRule
     {
         TAction Action = faDrop;
         QString Command;     // empty: counted over all requests
         QVector<int> Numbers; // empty: every request
-        int DelayMs = 0;
+        int Value = 0;        // delay: milliseconds; truncate: payload bytes kept
     };
 
     QVector<TRule> FRules;

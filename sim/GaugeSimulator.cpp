@@ -155,11 +155,19 @@ void TGaugeSimulator::HandleRequest(const TTelegramData &telegram, int frameLeng
     if (fault.Nak) {
         answer.Kind = TSimAnswer::akNakBroadcast;
         answer.NakCode = sncGarbled;
+    } else if (fault.NakToPc) {
+        answer.Kind = TSimAnswer::akNakToSender;
+        answer.NakCode = sncUnknownCommand;
+    } else if (fault.Repeat && FLastAnswers.contains(name)) {
+        answer = FLastAnswers.value(name);
     } else {
         answer = FServer.Handle(command, data);
         if (name == QLatin1String("*SGB") && FBaud > 0)
             FBaud = 115200;
     }
+    if (fault.TruncateTo >= 0 && answer.Kind == TSimAnswer::akAnswer)
+        answer.Payload.truncate(fault.TruncateTo);
+    FLastAnswers.insert(name, answer);
     if (answer.Kind == TSimAnswer::akNone) {
         Trace(QStringLiteral("<"), QStringLiteral("no answer"));
         if (fault.Close)

@@ -9,6 +9,7 @@
 #include "comm/ports/GaugePort.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 
@@ -38,6 +39,12 @@ public:
     // a bare file name is looked up in the scenario folder of the sources.
     static std::unique_ptr<TGaugeSimulator> FromScenario(const QString &path, QString *error = nullptr);
     static QString ScenarioPath(const QString &nameOrPath);
+    // The scenario of the programs' built-in demo gauge: the ultrasonic
+    // edition accepts only an ultrasonic gauge.
+    static QString DemoScenario(bool ultrasonicEdition)
+    {
+        return ultrasonicEdition ? QStringLiteral("ultrasonic-gauge") : QStringLiteral("demo");
+    }
 
     // The PC end of an in-process link to sim; the simulator lives as long as
     // that port. Faults that close the link hang the loopback up.
@@ -87,6 +94,7 @@ private:
 
     std::unique_ptr<TGaugeModel> FModel;
     TGaugeServer FServer;
+    QHash<QString, TSimAnswer> FLastAnswers; // by command word, for repeated answers
     TFaultPlan FFaults;
     TCodecState FCodec;
     TFrameAssembler FAssembler;

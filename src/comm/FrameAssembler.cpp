@@ -4,22 +4,22 @@
 
 bool TFrameAssembler::Feed(quint8 byte)
 {
-    if (m_completed) {
-        m_frame.SetCount(0);
-        m_completed = false;
+    if (FCompleted) {
+        FFrame.SetCount(0);
+        FCompleted = false;
     }
-    if (m_kind == 0) {
+    if (FKind == 0) {
         if (!IsFrameKind(byte))
             return false;
-        m_frame.Clear();
-        m_kind = byte;
+        FFrame.Clear();
+        FKind = byte;
     }
-    if (!m_frame.IsFull())
-        m_frame.SetCount(m_frame.Count() + 1);
-    m_frame[m_frame.Count()] = byte;
+    if (!FFrame.IsFull())
+        FFrame.SetCount(FFrame.Count() + 1);
+    FFrame[FFrame.Count()] = byte;
     if (byte == 4 || byte == 5) {
-        m_kind = 0;
-        m_completed = true;
+        FKind = 0;
+        FCompleted = true;
         return true;
     }
     return false;
@@ -27,14 +27,14 @@ bool TFrameAssembler::Feed(quint8 byte)
 
 void TFrameAssembler::Clear()
 {
-    m_kind = 0;
-    m_completed = false;
-    m_frame.Clear();
+    FKind = 0;
+    FCompleted = false;
+    FFrame.Clear();
 }
 
 TBuffer TFrameAssembler::EmptiedFrame() const
 {
-    TBuffer copy = m_frame;
+    TBuffer copy = FFrame;
     copy.SetCount(0);
     return copy;
 }

@@ -14,14 +14,14 @@ public:
     bool Feed(quint8 byte);
     void Clear();
 
-    bool InProgress() const { return m_kind != 0; }
-    int Kind() const { return m_kind; }
-    const TBuffer &Frame() const { return m_frame; }
+    bool InProgress() const { return FKind != 0; }
+    int Kind() const { return FKind; }
+    const TBuffer &Frame() const { return FFrame; }
     // The collected bytes with count 0; byte 1 still holds the last frame's kind.
     TBuffer EmptiedFrame() const;
 
 private:
-    int m_kind = 0;
-    TBuffer m_frame;
-    bool m_completed = false;
+    int FKind = 0;
+    TBuffer FFrame;
+    bool FCompleted = false;
 };

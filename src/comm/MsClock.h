@@ -13,7 +13,7 @@ public:
     qint64 NowNs() const
     {
         using namespace std::chrono;
-        return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count() + m_offsetNs;
+        return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count() + FOffsetNs;
     }
     quint32 NowMs() const { return static_cast<quint32>(static_cast<quint64>(NowNs()) / 1000000u); }
 
@@ -26,11 +26,11 @@ public:
         qint64 target = (nowMs & ~qint64(0xFFFFFFFF)) | ms;
         if (target < nowMs)
             target += qint64(1) << 32;
-        m_offsetNs += target * 1000000 - now;
+        FOffsetNs += target * 1000000 - now;
     }
 
     static quint32 Elapsed(quint32 from, quint32 to) { return to - from; }
 
 private:
-    qint64 m_offsetNs = 0;
+    qint64 FOffsetNs = 0;
 };

@@ -18,14 +18,14 @@ public:
             Include(port);
     }
 
-    bool Contains(TPort port) const { return m_bits & Bit(port); }
-    void Include(TPort port) { m_bits = static_cast<quint8>(m_bits | Bit(port)); }
-    void Exclude(TPort port) { m_bits = static_cast<quint8>(m_bits & ~Bit(port)); }
-    bool IsEmpty() const { return m_bits == 0; }
+    bool Contains(TPort port) const { return FBits & Bit(port); }
+    void Include(TPort port) { FBits = static_cast<quint8>(FBits | Bit(port)); }
+    void Exclude(TPort port) { FBits = static_cast<quint8>(FBits & ~Bit(port)); }
+    bool IsEmpty() const { return FBits == 0; }
 
-    friend bool operator==(TPorts a, TPorts b) { return a.m_bits == b.m_bits; }
+    friend bool operator==(TPorts a, TPorts b) { return a.FBits == b.FBits; }
 
 private:
     static quint8 Bit(TPort port) { return static_cast<quint8>(1u << static_cast<int>(port)); }
-    quint8 m_bits = 0;
+    quint8 FBits = 0;
 };

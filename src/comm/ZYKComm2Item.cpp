@@ -12,10 +12,10 @@
 using namespace std::chrono_literals;
 
 TZYKComm2Item::TZYKComm2Item(int index, IZYKComm2Owner *owner, QObject *parent)
-    : QObject(parent), m_name(QStringLiteral("Connection%1").arg(index)), m_owner(owner)
+    : QObject(parent), FName(QStringLiteral("Connection%1").arg(index)), FOwner(owner)
 {
-    m_portFactory = CreateGaugePort;
-    m_idleHook = [] {
+    FPortFactory = CreateGaugePort;
+    FIdleHook = [] {
         if (QCoreApplication::instance())
             QCoreApplication::processEvents();
     };
@@ -27,9 +27,9 @@ TZYKComm2Item::~TZYKComm2Item()
     Notify(this, neConnectionItemRemoved, 0, TDevice{});
     if (State() != isClosed)
         Close();
-    if (m_transport) {
-        m_transport->SetDataHandler({});
-        m_transport->SetStateHandler({});
+    if (FTransport) {
+        FTransport->SetDataHandler({});
+        FTransport->SetStateHandler({});
     }
 }
 
@@ -37,8 +37,8 @@ TZYKComm2Item::~TZYKComm2Item()
 
 void TZYKComm2Item::SetPort(TPort port)
 {
-    const bool changed = port != m_port;
-    m_port = port;
+    const bool changed = port != FPort;
+    FPort = port;
     if (changed)
         Notify(this, nePortChanged, 0, CurrentDevice());
     RefreshDeviceList();
@@ -46,58 +46,58 @@ void TZYKComm2Item::SetPort(TPort port)
 
 void TZYKComm2Item::SetBaudRate(quint32 baudRate)
 {
-    if (baudRate == m_baudRate)
+    if (baudRate == FBaudRate)
         return;
     if (State() == isOpen) {
         Close();
-        m_baudRate = baudRate;
-        Open(m_port != portBT);
+        FBaudRate = baudRate;
+        Open(FPort != portBT);
     } else {
-        m_baudRate = baudRate;
+        FBaudRate = baudRate;
     }
 }
 
 void TZYKComm2Item::SetUSBLatency(quint32 ms)
 {
-    m_usbLatency = ms;
-    if (State() == isOpen && m_transport && m_transport->IsUsb())
-        m_transport->SetLatency(ms);
+    FUsbLatency = ms;
+    if (State() == isOpen && FTransport && FTransport->IsUsb())
+        FTransport->SetLatency(ms);
 }
 
 quint8 TZYKComm2Item::ReceiveAdr() const
 {
-    std::lock_guard guard(m_receiveLock);
-    return m_codec.ReceiveAdr;
+    std::lock_guard guard(FReceiveLock);
+    return FCodec.ReceiveAdr;
 }
 
 void TZYKComm2Item::SetReceiveAdr(quint8 address)
 {
-    std::lock_guard guard(m_receiveLock);
-    m_codec.ReceiveAdr = address;
+    std::lock_guard guard(FReceiveLock);
+    FCodec.ReceiveAdr = address;
 }
 
 quint8 TZYKComm2Item::TransmitAdr() const
 {
-    std::lock_guard guard(m_receiveLock);
-    return m_codec.TransmitAdr;
+    std::lock_guard guard(FReceiveLock);
+    return FCodec.TransmitAdr;
 }
 
 void TZYKComm2Item::SetTransmitAdr(quint8 address)
 {
-    std::lock_guard guard(m_receiveLock);
-    m_codec.TransmitAdr = address;
+    std::lock_guard guard(FReceiveLock);
+    FCodec.TransmitAdr = address;
 }
 
 quint8 TZYKComm2Item::SubAdr() const
 {
-    std::lock_guard guard(m_receiveLock);
-    return m_codec.SubAdr;
+    std::lock_guard guard(FReceiveLock);
+    return FCodec.SubAdr;
 }
 
 void TZYKComm2Item::SetSubAdr(quint8 address)
 {
-    std::lock_guard guard(m_receiveLock);
-    m_codec.SubAdr = address;
+    std::lock_guard guard(FReceiveLock);
+    FCodec.SubAdr = address;
 }
 
 void TZYKComm2Item::Assign(const TZYKComm2Item &source)
@@ -108,62 +108,62 @@ void TZYKComm2Item::Assign(const TZYKComm2Item &source)
 
 TCodecState TZYKComm2Item::CodecState() const
 {
-    std::lock_guard guard(m_receiveLock);
-    return m_codec;
+    std::lock_guard guard(FReceiveLock);
+    return FCodec;
 }
 
 quint32 TZYKComm2Item::LastSendTime() const
 {
-    return static_cast<quint32>(static_cast<quint64>(m_lastSendNs.load()) / 1000000u);
+    return static_cast<quint32>(static_cast<quint64>(FLastSendNs.load()) / 1000000u);
 }
 
 quint32 TZYKComm2Item::LastReceiveTime() const
 {
-    return static_cast<quint32>(static_cast<quint64>(m_lastReceiveNs.load()) / 1000000u);
+    return static_cast<quint32>(static_cast<quint64>(FLastReceiveNs.load()) / 1000000u);
 }
 
 // ---- devices
 
 void TZYKComm2Item::RefreshDeviceList()
 {
-    if (m_owner)
-        m_devices = m_port == portNone ? TDevices{} : m_owner->DeviceList(m_port);
+    if (FOwner)
+        FDevices = FPort == portNone ? TDevices{} : FOwner->DeviceList(FPort);
     else
-        m_devices = m_ownDevices;
+        FDevices = FOwnDevices;
 }
 
 void TZYKComm2Item::SetDevices(const TDevices &devices)
 {
-    m_ownDevices = devices;
+    FOwnDevices = devices;
     RefreshDeviceList();
 }
 
 TErrMsg TZYKComm2Item::SelectDeviceIndex(int index)
 {
-    const QString previousName = m_deviceName;
-    m_deviceName.clear();
-    m_selectedDevice.reset();
+    const QString previousName = FDeviceName;
+    FDeviceName.clear();
+    FSelectedDevice.reset();
     RefreshDeviceList();
-    if (m_devices.isEmpty()) {
+    if (FDevices.isEmpty()) {
         ReportError(emEmptyDeviceList);
         return emEmptyDeviceList;
     }
-    if (index < 0 || index >= m_devices.size()) {
+    if (index < 0 || index >= FDevices.size()) {
         ReportError(emNoDevice);
         return emNoDevice;
     }
-    const TDevice &device = m_devices[index];
-    m_deviceName = m_port == portUSB ? device.PortName : device.Name;
-    m_selectedDevice = std::make_unique<TDeviceObject>(device);
-    if (m_deviceName != previousName)
+    const TDevice &device = FDevices[index];
+    FDeviceName = FPort == portUSB ? device.PortName : device.Name;
+    FSelectedDevice = std::make_unique<TDeviceObject>(device);
+    if (FDeviceName != previousName)
         Notify(this, neConnectionChanged, 0, device);
     return emNone;
 }
 
 int TZYKComm2Item::SelectDevice(const TDevice &device)
 {
-    for (int i = 0; i < m_devices.size(); ++i) {
-        if (m_devices[i].Address == device.Address && IsSameDevice(m_devices[i], device))
+    for (int i = 0; i < FDevices.size(); ++i) {
+        if (FDevices[i].Address == device.Address && IsSameDevice(FDevices[i], device))
             return SelectDeviceIndex(i) == emNone ? i : -1;
     }
     return -1;
@@ -171,51 +171,58 @@ int TZYKComm2Item::SelectDevice(const TDevice &device)
 
 TDevice TZYKComm2Item::CurrentDevice() const
 {
-    return m_selectedDevice ? m_selectedDevice->Device : TDevice{};
+    return FSelectedDevice ? FSelectedDevice->Device : TDevice{};
 }
 
 // ---- connection
 
 void TZYKComm2Item::AttachTransport(std::unique_ptr<TGaugePort> transport)
 {
-    if (m_transport && State() != isClosed)
+    if (FTransport && State() != isClosed)
         Close();
-    m_transport = std::move(transport);
-    m_transportAttached = m_transport != nullptr;
+    FTransport = std::move(transport);
+    FTransportAttached = FTransport != nullptr;
     BindTransport();
 }
 
 void TZYKComm2Item::BindTransport()
 {
-    if (!m_transport)
+    if (!FTransport)
         return;
-    m_transport->SetDataHandler([this](const quint8 *data, int size) { ReceiveBytes(data, size); });
-    m_transport->SetStateHandler([this](bool connected, int error) { TransportStateChanged(connected, error); });
+    FTransport->SetDataHandler([this](const quint8 *data, int size) { ReceiveBytes(data, size); });
+    FTransport->SetStateHandler([this](bool connected, int error) {
+        const quint32 session = FSession.load();
+        RunOnOwnThread([this, connected, error, session] {
+            if (session == FSession.load())
+                TransportStateChanged(connected, error);
+        });
+    });
 }
 
 std::unique_ptr<TGaugePort> TZYKComm2Item::MakeTransport()
 {
-    return m_portFactory ? m_portFactory(m_port, CurrentDevice()) : nullptr;
+    return FPortFactory ? FPortFactory(FPort, CurrentDevice()) : nullptr;
 }
 
 TErrMsg TZYKComm2Item::OpenTransport()
 {
     TPortSettings settings;
-    settings.BaudRate = m_baudRate;
-    settings.ReceiveTimeout = m_receiveTimeout;
-    settings.USBLatency = m_usbLatency;
-    const bool usb = m_transport->IsUsb();
-    if (usb && m_selectedDevice)
-        m_selectedDevice->Device.Handle = -1;
-    if (m_transport->Open(settings) != emNone) {
-        if (m_owner && (!usb || m_owner->ShowErrorMsg()))
-            m_owner->PortMessage(m_transport->ErrorText());
+    settings.BaudRate = FBaudRate;
+    settings.ReceiveTimeout = FReceiveTimeout;
+    settings.USBLatency = FUsbLatency;
+    const bool usb = FTransport->IsUsb();
+    if (usb && FSelectedDevice)
+        FSelectedDevice->Device.Handle = -1;
+    ++FSession;
+    if (FTransport->Open(settings) != emNone) {
+        if (FOwner && (!usb || FOwner->ShowErrorMsg()))
+            FOwner->PortMessage(FTransport->ErrorText());
         ReportError(emConnect);
         return emConnect;
     }
-    if (m_transport->IsOpen()) {
-        if (usb && m_selectedDevice)
-            m_selectedDevice->Device.Handle = 1;
+    if (FTransport->IsOpen()) {
+        if (usb && FSelectedDevice)
+            FSelectedDevice->Device.Handle = 1;
         SetState(isOpen);
         Notify(this, neConnect, 0, CurrentDevice());
     } else {
@@ -226,15 +233,15 @@ TErrMsg TZYKComm2Item::OpenTransport()
 
 TErrMsg TZYKComm2Item::Open(bool wait)
 {
-    if (!m_transportAttached) {
-        if (!m_selectedDevice)
+    if (!FTransportAttached) {
+        if (!FSelectedDevice)
             return emNoDevice;
-        if (m_port == portNone)
+        if (FPort == portNone)
             return emNone;
-        if (m_transport && !m_transport->IsDisconnected())
+        if (FTransport && !FTransport->IsDisconnected())
             return emDeviceNotDisconnected;
-        m_transport = MakeTransport();
-        if (!m_transport) {
+        FTransport = MakeTransport();
+        if (!FTransport) {
             ReportError(emConnect);
             return emConnect;
         }
@@ -246,8 +253,8 @@ TErrMsg TZYKComm2Item::Open(bool wait)
     const TErrMsg result = OpenTransport();
     if (result == emNone && wait) {
         for (int round = 0; round < 501; ++round) {
-            if (m_idleHook && OnOwnThread())
-                m_idleHook();
+            if (FIdleHook && OnOwnThread())
+                FIdleHook();
             if (State() == isOpen)
                 return emNone;
             // A connect that failed ends the wait at once.
@@ -268,6 +275,13 @@ void TZYKComm2Item::TransportStateChanged(bool connected, int error)
         SetState(error == 0 ? isOpen : isClosed);
         Notify(this, neConnect, error, CurrentDevice());
     } else if (State() != isClosed && State() != isDeviceRemoved) {
+        if (FTransport && FTransport->IsUsb()) {
+            // Ends the receive thread that reported the lost link; here on
+            // the item's thread it can be waited for.
+            FTransport->Close();
+            if (FSelectedDevice)
+                FSelectedDevice->Device.Handle = -1;
+        }
         SetState(isClosed);
         Notify(this, neDisconnect, error, CurrentDevice());
     }
@@ -275,22 +289,24 @@ void TZYKComm2Item::TransportStateChanged(bool connected, int error)
 
 bool TZYKComm2Item::Close()
 {
-    if (!m_selectedDevice && !m_transportAttached)
+    if (!FSelectedDevice && !FTransportAttached)
         return false;
-    if (m_transport && m_transport->IsUsb()) {
-        if (!m_selectedDevice || m_selectedDevice->Device.Handle == -1)
+    if (FTransport && FTransport->IsUsb()) {
+        if (!FSelectedDevice || FSelectedDevice->Device.Handle == -1)
             return false;
-        m_transport->Close();
-        m_selectedDevice->Device.Handle = -1;
+        FTransport->Close();
+        ++FSession;
+        FSelectedDevice->Device.Handle = -1;
         SetState(isClosed);
         Notify(this, neDisconnect, 0, CurrentDevice());
         return true;
     }
     const bool wasConnected = State() == isOpen || State() == isOpening
-        || (m_transport && !m_transport->IsDisconnected());
+        || (FTransport && !FTransport->IsDisconnected());
     SetState(isClosing);
-    if (m_transport)
-        m_transport->Close();
+    if (FTransport)
+        FTransport->Close();
+    ++FSession;
     SetState(isClosed);
     if (wasConnected)
         Notify(this, neDisconnect, 0, CurrentDevice());
@@ -304,45 +320,55 @@ bool TZYKComm2Item::OnOwnThread() const
     return QThread::currentThread() == thread();
 }
 
+// Runs work now on the item's thread, else queues it there; queued work dies
+// with the item.
+void TZYKComm2Item::RunOnOwnThread(std::function<void()> work)
+{
+    if (OnOwnThread())
+        work();
+    else
+        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
 void TZYKComm2Item::WakeWaiter()
 {
     {
-        std::lock_guard guard(m_wakeLock);
-        m_woken = true;
+        std::lock_guard guard(FWakeLock);
+        FWoken = true;
     }
-    m_wake.notify_all();
+    FWake.notify_all();
 }
 
 void TZYKComm2Item::WaitForDataOrTimeout(std::chrono::nanoseconds limit)
 {
-    std::unique_lock lock(m_wakeLock);
-    m_wake.wait_for(lock, limit, [this] { return m_woken; });
-    m_woken = false;
+    std::unique_lock lock(FWakeLock);
+    FWake.wait_for(lock, limit, [this] { return FWoken; });
+    FWoken = false;
 }
 
 void TZYKComm2Item::Idle()
 {
-    if (m_transport)
-        m_transport->Poll();
-    if (m_idleHook && OnOwnThread())
-        m_idleHook();
+    if (FTransport)
+        FTransport->Poll();
+    if (FIdleHook && OnOwnThread())
+        FIdleHook();
 }
 
 // One step of a transaction's wait: hand over waiting bytes, run the idle
 // hook, then sleep up to a millisecond unless an answer is already there.
 void TZYKComm2Item::IdleStep()
 {
-    if (m_transport)
-        m_transport->Poll();
-    if (m_idleHook && OnOwnThread())
-        m_idleHook();
-    if (m_transport)
-        m_transport->Poll();
-    if (m_replyReceived.load())
+    if (FTransport)
+        FTransport->Poll();
+    if (FIdleHook && OnOwnThread())
+        FIdleHook();
+    if (FTransport)
+        FTransport->Poll();
+    if (FReplyReceived.load())
         return;
     // Serial and TCP wait on the device itself, so an answer is taken the
     // moment it arrives; other transports wake the waiter when they deliver.
-    if (!(m_transport && OnOwnThread() && m_transport->WaitForData(1)))
+    if (!(FTransport && OnOwnThread() && FTransport->WaitForData(1)))
         WaitForDataOrTimeout(1ms);
 }
 
@@ -350,7 +376,7 @@ void TZYKComm2Item::IdleStep()
 
 TErrMsg TZYKComm2Item::SendRaw(const TBuffer &frame)
 {
-    if (State() != isOpen || !m_transport) {
+    if (State() != isOpen || !FTransport) {
         ReportError(emPortNotActive);
         return emPortNotActive;
     }
@@ -358,17 +384,17 @@ TErrMsg TZYKComm2Item::SendRaw(const TBuffer &frame)
     // a millisecond, so the send follows the delay closely even on a busy
     // machine; the idle hook runs about every millisecond.
     constexpr qint64 SpinNs = 200000;
-    const qint64 delayNs = static_cast<qint64>(m_cmdSendDelay) * 1000000;
+    const qint64 delayNs = static_cast<qint64>(FCmdSendDelay) * 1000000;
     const bool ownThread = OnOwnThread();
     qint64 lastIdleNs = 0;
     for (;;) {
-        const qint64 now = m_clock.NowNs();
-        const qint64 since = std::max(m_lastSendNs.load(), m_lastReceiveNs.load());
+        const qint64 now = FClock.NowNs();
+        const qint64 since = std::max(FLastSendNs.load(), FLastReceiveNs.load());
         const qint64 remaining = since + delayNs - now;
         if (remaining <= 0)
             break;
-        if (ownThread && m_idleHook && now - lastIdleNs >= 1000000) {
-            m_idleHook();
+        if (ownThread && FIdleHook && now - lastIdleNs >= 1000000) {
+            FIdleHook();
             lastIdleNs = now;
         }
         if (remaining > SpinNs)
@@ -376,12 +402,12 @@ TErrMsg TZYKComm2Item::SendRaw(const TBuffer &frame)
         else
             std::this_thread::yield();
     }
-    m_lastSendNs.store(m_clock.NowNs());
-    if (State() != isOpen || !m_transport) {
+    FLastSendNs.store(FClock.NowNs());
+    if (State() != isOpen || !FTransport) {
         ReportError(emPortNotActive);
         return emPortNotActive;
     }
-    return m_transport->Write(frame.Content()) == emNone ? emNone : emSendData;
+    return FTransport->Write(frame.Content()) == emNone ? emNone : emSendData;
 }
 
 TErrMsg TZYKComm2Item::SendCommand(const TBuffer &request)
@@ -393,8 +419,8 @@ TErrMsg TZYKComm2Item::SendCommand(const TBuffer &request)
     TBuffer frame;
     TErrMsg result;
     {
-        std::lock_guard guard(m_receiveLock);
-        result = BuildFrame(m_codec, fkRequest, 0, request, frame);
+        std::lock_guard guard(FReceiveLock);
+        result = BuildFrame(FCodec, fkRequest, 0, request, frame);
     }
     if (result != emNone) {
         if (IsReportedCodecError(result))
@@ -406,21 +432,21 @@ TErrMsg TZYKComm2Item::SendCommand(const TBuffer &request)
 
 void TZYKComm2Item::ClearReceiveState()
 {
-    std::lock_guard guard(m_receiveLock);
-    m_assembler.Clear();
-    m_replySlot = TTelegramData{};
-    m_replyReceived.store(0);
+    std::lock_guard guard(FReceiveLock);
+    FAssembler.Clear();
+    FReplySlot = TTelegramData{};
+    FReplyReceived.store(0);
 }
 
 bool TZYKComm2Item::TakeReply(TTelegramData &telegram)
 {
-    if (!m_replyReceived.load())
+    if (!FReplyReceived.load())
         return false;
-    std::lock_guard guard(m_receiveLock);
-    if (!m_replyReceived.exchange(0))
+    std::lock_guard guard(FReceiveLock);
+    if (!FReplyReceived.exchange(0))
         return false;
-    telegram = m_replySlot;
-    m_replySlot = TTelegramData{};
+    telegram = FReplySlot;
+    FReplySlot = TTelegramData{};
     return telegram.Kind != 0;
 }
 
@@ -428,18 +454,18 @@ TErrMsg TZYKComm2Item::Exchange(const TBuffer &request, TTelegramData &answer)
 {
     answer = TTelegramData{};
     TErrMsg result = emTimeout;
-    for (quint32 attempt = 0; attempt <= m_retryMax; ++attempt) {
+    for (quint32 attempt = 0; attempt <= FRetryMax; ++attempt) {
         if (CancelRequested())
             return emTimeout;
         const quint32 start = NowMs();
         ClearReceiveState();
-        if (m_transport && m_transport->IsUsb() && State() == isOpen)
-            m_transport->PurgeReceive();
+        if (FTransport && FTransport->IsUsb() && State() == isOpen)
+            FTransport->PurgeReceive();
         result = SendCommand(request);
         if (result != emNone)
             continue;
         result = emTimeout;
-        while (TMsClock::Elapsed(start, NowMs()) < m_receiveTimeout) {
+        while (TMsClock::Elapsed(start, NowMs()) < FReceiveTimeout) {
             TTelegramData telegram;
             if (TakeReply(telegram)) {
                 if (telegram.Kind == fkNak && telegram.DestAdr == 255)
@@ -483,10 +509,15 @@ bool TZYKComm2Item::Ping()
 void TZYKComm2Item::ReportError(TErrMsg code)
 {
     if (code == emBadCheckSum)
-        ++m_badCheckSums;
+        ++FBadCheckSums;
+    RaiseError(code);
+}
+
+void TZYKComm2Item::RaiseError(TErrMsg code)
+{
     const QString text = ErrMsgText(code);
-    if (m_owner)
-        m_owner->CommError(code, text);
+    if (FOwner)
+        FOwner->CommError(code, text);
     else if (OnError)
         OnError(this, code, text);
 }
@@ -505,16 +536,16 @@ void TZYKComm2Item::Notify(QObject *sender, TNotificationEvent event, int error,
 
 void TZYKComm2Item::ReceiveBytes(const quint8 *data, int size)
 {
-    m_lastReceiveNs.store(m_clock.NowNs());
+    FLastReceiveNs.store(FClock.NowNs());
     for (int i = 0; i < size; ++i) {
         TBuffer frame;
         TBuffer response;
         {
-            std::lock_guard guard(m_receiveLock);
-            if (!m_assembler.Feed(data[i]))
+            std::lock_guard guard(FReceiveLock);
+            if (!FAssembler.Feed(data[i]))
                 continue;
-            frame = m_assembler.Frame();
-            response = m_assembler.EmptiedFrame();
+            frame = FAssembler.Frame();
+            response = FAssembler.EmptiedFrame();
         }
         HandleFrame(frame, response);
     }
@@ -525,15 +556,27 @@ void TZYKComm2Item::HandleFrame(const TBuffer &frame, const TBuffer &emptied)
     TTelegramData telegram;
     TErrMsg result;
     {
-        std::lock_guard guard(m_receiveLock);
-        result = DecodeFrame(m_codec, frame, telegram);
-        m_replySlot = telegram;
-        m_replySlot.Received = 1;
-        m_replyReceived.store(1);
+        std::lock_guard guard(FReceiveLock);
+        result = DecodeFrame(FCodec, frame, telegram);
+        // Counted before the hand-over, so the transaction that takes this
+        // answer already sees it as bad.
+        if (result == emBadCheckSum)
+            ++FBadCheckSums;
+        FReplySlot = telegram;
+        FReplySlot.Received = 1;
+        FReplyReceived.store(1);
     }
     WakeWaiter();
-    if (IsReportedCodecError(result))
-        ReportError(result);
+    RunOnOwnThread([this, telegram, emptied, result] {
+        if (IsReportedCodecError(result))
+            RaiseError(result);
+        RaiseTelegram(telegram, emptied);
+    });
+}
+
+// OnTelegram, then the automatic answer to a request from the gauge.
+void TZYKComm2Item::RaiseTelegram(const TTelegramData &telegram, const TBuffer &emptied)
+{
     if (!OnTelegram)
         return;
     TBuffer response = emptied;
@@ -541,9 +584,10 @@ void TZYKComm2Item::HandleFrame(const TBuffer &frame, const TBuffer &emptied)
     if (telegram.Kind != fkRequest)
         return;
     TBuffer answer;
+    TErrMsg result;
     {
-        std::lock_guard guard(m_receiveLock);
-        result = BuildFrame(m_codec, fkAnswer, 0, response, answer);
+        std::lock_guard guard(FReceiveLock);
+        result = BuildFrame(FCodec, fkAnswer, 0, response, answer);
     }
     if (result == emNone)
         SendRaw(answer);

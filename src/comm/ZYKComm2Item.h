@@ -37,6 +37,9 @@ enum TItemState : int { isClosing = 0, isClosed = 1, isOpening = 2, isOpen = 3, 
 // they call the idle hook about every millisecond (by default it processes
 // the thread's Qt events, so serial, TCP and Bluetooth data arrive); the FTDI
 // transport delivers on its own receive thread through the reply slot.
+// Everything else a transport reports from another thread (state changes,
+// OnTelegram with its automatic answer, error reports) is queued to the
+// item's thread, so handlers never run off it.
 class TZYKComm2Item : public QObject
 {
 public:
@@ -52,58 +55,58 @@ public:
     ~TZYKComm2Item() override;
 
     // Published properties.
-    QString Name() const { return m_name; }
-    void SetName(const QString &name) { m_name = name; }
-    TPort Port() const { return m_port; }
+    QString Name() const { return FName; }
+    void SetName(const QString &name) { FName = name; }
+    TPort Port() const { return FPort; }
     void SetPort(TPort port);
-    quint32 BaudRate() const { return m_baudRate; }
+    quint32 BaudRate() const { return FBaudRate; }
     void SetBaudRate(quint32 baudRate);
-    quint32 CmdSendDelay() const { return m_cmdSendDelay; }
-    void SetCmdSendDelay(quint32 ms) { m_cmdSendDelay = ms; }
-    quint32 ReceiveTimeout() const { return m_receiveTimeout; }
-    void SetReceiveTimeout(quint32 ms) { m_receiveTimeout = ms; }
-    quint32 RetryMax() const { return m_retryMax; }
-    void SetRetryMax(quint32 retries) { m_retryMax = retries; }
-    TProtocolTyp ProtocolTyp() const { return m_protocolTyp; }
-    void SetProtocolTyp(TProtocolTyp protocol) { m_protocolTyp = protocol; }
+    quint32 CmdSendDelay() const { return FCmdSendDelay; }
+    void SetCmdSendDelay(quint32 ms) { FCmdSendDelay = ms; }
+    quint32 ReceiveTimeout() const { return FReceiveTimeout; }
+    void SetReceiveTimeout(quint32 ms) { FReceiveTimeout = ms; }
+    quint32 RetryMax() const { return FRetryMax; }
+    void SetRetryMax(quint32 retries) { FRetryMax = retries; }
+    TProtocolTyp ProtocolTyp() const { return FProtocolTyp; }
+    void SetProtocolTyp(TProtocolTyp protocol) { FProtocolTyp = protocol; }
     quint8 ReceiveAdr() const;
     void SetReceiveAdr(quint8 address);
     quint8 TransmitAdr() const;
     void SetTransmitAdr(quint8 address);
     quint8 SubAdr() const;
     void SetSubAdr(quint8 address);
-    char EndOfLineChar() const { return m_endOfLineChar; }
-    void SetEndOfLineChar(char c) { m_endOfLineChar = c; }
-    quint32 USBLatency() const { return m_usbLatency; }
+    char EndOfLineChar() const { return FEndOfLineChar; }
+    void SetEndOfLineChar(char c) { FEndOfLineChar = c; }
+    quint32 USBLatency() const { return FUsbLatency; }
     void SetUSBLatency(quint32 ms);
     // Copies BaudRate, then Port, through their setters.
     void Assign(const TZYKComm2Item &source);
 
     // Events.
     TNotificationHandler OnNotification;
-    TTelegramHandler OnTelegram;   // on USB it runs on the receive thread
+    TTelegramHandler OnTelegram;
     TErrorHandler OnError;         // used when the item has no owner
 
     // Devices.
     void RefreshDeviceList();
     // Without an owner the list is the one given here.
     void SetDevices(const TDevices &devices);
-    const TDevices &Devices() const { return m_devices; }
+    const TDevices &Devices() const { return FDevices; }
     TErrMsg SelectDeviceIndex(int index);
     int SelectDevice(const TDevice &device);
-    const TDeviceObject *SelectedDevice() const { return m_selectedDevice.get(); }
-    QString DeviceName() const { return m_deviceName; }
+    const TDeviceObject *SelectedDevice() const { return FSelectedDevice.get(); }
+    QString DeviceName() const { return FDeviceName; }
 
     // Connection.
     TErrMsg Open(bool wait);
     bool Close();
-    TItemState State() const { return m_state.load(); }
+    TItemState State() const { return FState.load(); }
     // A transport to use instead of the one made for the selected device
     // (in-process loopback, demo gauge); Open then needs no selected device.
     void AttachTransport(std::unique_ptr<TGaugePort> transport);
     // How transports are made for a device (tests replace it).
-    void SetPortFactory(TPortFactory factory) { m_portFactory = std::move(factory); }
-    TGaugePort *Transport() const { return m_transport.get(); }
+    void SetPortFactory(TPortFactory factory) { FPortFactory = std::move(factory); }
+    TGaugePort *Transport() const { return FTransport.get(); }
 
     // Transactions.
     TErrMsg SendRaw(const TBuffer &frame);
@@ -125,19 +128,19 @@ public:
     // Answers that arrived with a bad checksum since the item was made,
     // counted whoever the error is reported to (transfers must not take the
     // empty payload such an answer leaves for a real one).
-    quint32 BadCheckSumCount() const { return m_badCheckSums.load(); }
+    quint32 BadCheckSumCount() const { return FBadCheckSums.load(); }
     void Notify(QObject *sender, TNotificationEvent event, int error, const TDevice &device);
 
     // The receive handler: a chunk of received bytes (any thread).
     void ReceiveBytes(const quint8 *data, int size);
 
     // Waiting.
-    void SetIdleHook(TIdleHook hook) { m_idleHook = std::move(hook); }
+    void SetIdleHook(TIdleHook hook) { FIdleHook = std::move(hook); }
     // What a transaction does while it waits, for callers that wait on
     // their own: hands waiting bytes over and runs the idle hook.
     void Idle();
-    TMsClock &Clock() { return m_clock; }
-    quint32 NowMs() const { return m_clock.NowMs(); }
+    TMsClock &Clock() { return FClock; }
+    quint32 NowMs() const { return FClock.NowMs(); }
     quint32 LastSendTime() const;
     quint32 LastReceiveTime() const;
 
@@ -149,7 +152,7 @@ private:
     void BindTransport();
     TErrMsg OpenTransport();
     void TransportStateChanged(bool connected, int error);
-    void SetState(TItemState state) { m_state.store(state); }
+    void SetState(TItemState state) { FState.store(state); }
     TDevice CurrentDevice() const;
     bool OnOwnThread() const;
     void IdleStep();
@@ -158,45 +161,51 @@ private:
     bool TakeReply(TTelegramData &telegram);
     void ClearReceiveState();
     void HandleFrame(const TBuffer &frame, const TBuffer &response);
+    void RaiseTelegram(const TTelegramData &telegram, const TBuffer &emptied);
+    void RaiseError(TErrMsg code);
+    void RunOnOwnThread(std::function<void()> work);
 
-    QString m_name;
-    TPort m_port = portNone;
-    quint32 m_baudRate = 57600;
-    quint32 m_cmdSendDelay = 5;
-    quint32 m_receiveTimeout = 1000;
-    quint32 m_retryMax = 3;
-    TProtocolTyp m_protocolTyp = ptZYK;
-    char m_endOfLineChar = 13;
-    quint32 m_usbLatency = 10;
+    QString FName;
+    TPort FPort = portNone;
+    quint32 FBaudRate = 57600;
+    quint32 FCmdSendDelay = 5;
+    quint32 FReceiveTimeout = 1000;
+    quint32 FRetryMax = 3;
+    TProtocolTyp FProtocolTyp = ptZYK;
+    char FEndOfLineChar = 13;
+    quint32 FUsbLatency = 10;
 
-    IZYKComm2Owner *m_owner = nullptr;
-    TDevices m_devices;
-    TDevices m_ownDevices;
-    std::unique_ptr<TDeviceObject> m_selectedDevice;
-    QString m_deviceName;
-    std::atomic<TItemState> m_state{isClosed};
+    IZYKComm2Owner *FOwner = nullptr;
+    TDevices FDevices;
+    TDevices FOwnDevices;
+    std::unique_ptr<TDeviceObject> FSelectedDevice;
+    QString FDeviceName;
+    std::atomic<TItemState> FState{isClosed};
 
-    std::unique_ptr<TGaugePort> m_transport;
-    bool m_transportAttached = false;
-    TPortFactory m_portFactory;
+    std::unique_ptr<TGaugePort> FTransport;
+    bool FTransportAttached = false;
+    TPortFactory FPortFactory;
 
     // Shared with the FTDI receive thread: assembler, reply slot, codec state.
-    mutable std::mutex m_receiveLock;
-    TFrameAssembler m_assembler;
-    TTelegramData m_replySlot;
-    std::atomic<quint32> m_replyReceived{0};
-    std::atomic<quint32> m_badCheckSums{0};
-    TCodecState m_codec;
+    mutable std::mutex FReceiveLock;
+    TFrameAssembler FAssembler;
+    TTelegramData FReplySlot;
+    std::atomic<quint32> FReplyReceived{0};
+    std::atomic<quint32> FBadCheckSums{0};
+    TCodecState FCodec;
 
-    std::mutex m_wakeLock;
-    std::condition_variable m_wake;
-    bool m_woken = false;
+    std::mutex FWakeLock;
+    std::condition_variable FWake;
+    bool FWoken = false;
 
-    TMsClock m_clock;
-    std::atomic<qint64> m_lastSendNs{0};
-    std::atomic<qint64> m_lastReceiveNs{0};
-    TIdleHook m_idleHook;
+    TMsClock FClock;
+    std::atomic<qint64> FLastSendNs{0};
+    std::atomic<qint64> FLastReceiveNs{0};
+    TIdleHook FIdleHook;
     TCancelCheck FCancelCheck;
+    // Counts opens and closes, so a state report queued from a transport's
+    // thread is dropped when the connection it was about has gone.
+    std::atomic<quint32> FSession{0};
 };
 
 // EncodeLineCommand that reports "Bad command line !" through the connection.

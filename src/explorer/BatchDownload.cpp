@@ -1,9 +1,11 @@
 #include "BatchDownload.h"
 
 #include "AnswerWatch.h"
+#include "DownloadTarget.h"
 #include "ExplorerModel.h"
 #include "GaugeClassification.h"
 #include "GaugeExplorer.h"
+#include "TreeLevelWalk.h"
 
 #include "app/UserDialog.h"
 #include "comm/TransactionSettingsGuard.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -30,13 +33,6 @@ constexpr int ParamSetBlockChunk = 40;
 bool IsDownloadable(const TGaugeTreeNode *node)
 {
     return (node->Data.ElementType == etBatch || node->Data.ElementType == etParameterSet) && node->Overlay == ovNone;
-}
-
-QString ReplaceAll(QString text, const QString &characters)
-{
-    for (const QChar c : characters)
-        text.replace(c, u'_');
-    return text;
 }
 
 float SingleOf(const TBuffer &value, int from = 1)
@@ -57,25 +53,6 @@ TBatchDownload::TBatchDownload(TGaugeExplorer &explorer)
 
 // ---- file names
 
-QString TBatchDownload::SafeFileName(const QString &name)
-{
-    return ReplaceAll(name, QStringLiteral("\"*/:<>?\\|"));
-}
-
-QString TBatchDownload::SafeFolderPart(const QString &directoryPart)
-{
-    return ReplaceAll(directoryPart, QStringLiteral("\"*/<>?|"));
-}
-
-QString TBatchDownload::FreeFileName(const QString &folder, const QString &name, const QString &extension)
-{
-    const QString base = folder + SafeFileName(name);
-    QString candidate = base + u'.' + extension;
-    for (int n = 1; QFileInfo::exists(candidate); ++n)
-        candidate = base + u'(' + QString::number(n) + QStringLiteral(").") + extension;
-    return candidate;
-}
-
 QString TBatchDownload::DirectoryPart(const TGaugeTreeNode *node)
 {
     QString part;
@@ -86,9 +63,19 @@ QString TBatchDownload::DirectoryPart(const TGaugeTreeNode *node)
     return part;
 }
 
+QStringList TBatchDownload::DirectoryNames(const TGaugeTreeNode *node)
+{
+    QStringList names;
+    for (const TGaugeTreeNode *n = node->Parent(); n && n->Parent(); n = n->Parent()) {
+        if (n->Data.ElementType == etDirectory)
+            names.prepend(n->Data.Name);
+    }
+    return names;
+}
+
 // ---- the action
 
-bool TBatchDownload::DownloadChecked(const QString &folder, bool mirror)
+bool TBatchDownload::DownloadChecked(const QString &folder, bool mirror, const std::vector<TGaugeTreeNode *> &named)
 {
     IUserDialog &dialog = FExplorer.Dialog();
     TGaugeTreeNode *root = FExplorer.Root();
@@ -99,11 +86,14 @@ bool TBatchDownload::DownloadChecked(const QString &folder, bool mirror)
         base += u'/';
     bool mirrored = false;
     std::vector<TGaugeTreeNode *> collected;
+    const TDownloadTarget target(base);
     for (TGaugeTreeNode *node : root->Flatten()) {
-        if (!node->Checked)
+        if (!node->Checked && std::find(named.begin(), named.end(), node) == named.end())
             continue;
         if (node->Data.ElementType == etDirectory && mirror) {
-            QDir().mkpath(base + SafeFolderPart(node->PathWithoutRoot()).replace(u'\\', u'/'));
+            // A folder that cannot be made is reported by the elements in it.
+            QString path, error;
+            target.MakeFolder(DirectoryNames(node) << node->Data.Name, path, error);
             mirrored = true;
         } else if (IsDownloadable(node)) {
             collected.push_back(node);
@@ -131,8 +121,9 @@ bool TBatchDownload::DownloadChecked(const QString &folder, bool mirror)
             linkLost = true;
             dialog.ShowMessage(LinkLostText);
         }
-        if ((linkLost || FExplorer.Cancelled()) && !IncompleteElements.contains(node->Data.Name))
-            NotDownloaded << node->Data.Name;
+        const QString &name = node->Data.Name;
+        if ((linkLost || FExplorer.Cancelled()) && !IncompleteElements.contains(name) && !NotDownloaded.contains(name))
+            NotDownloaded << name;
     }
     FExplorer.EndBusy();
     dialog.ShowStatus(complete ? QStringLiteral("Completed")
@@ -145,15 +136,10 @@ TBatchDownload::TResult TBatchDownload::DownloadElement(TGaugeTreeNode *node, co
 {
     if (!node || node->Overlay != ovNone || !IsDownloadable(node))
         return drSkipped;
-    QString target = folder;
-    if (!target.endsWith(u'/'))
-        target += u'/';
-    if (mirror) {
-        target += SafeFolderPart(DirectoryPart(node)).replace(u'\\', u'/');
-        QDir().mkpath(target);
-    }
     const bool batch = node->Data.ElementType == etBatch;
-    const QString fileName = FreeFileName(target, node->Data.Name, batch ? BatchExtension : QStringLiteral("zqp"));
+    const QString fileName = TargetFile(node, folder, mirror);
+    if (fileName.isEmpty())
+        return drFailed;
     FExplorer.Dialog().ShowStatus(QStringLiteral("Transmitting ") + node->Data.Name);
     FExplorer.Log().SetCurrentFile(node->Data.Name);
     FRoot = node->Data.RootNode ? &node->Data.RootNode->Data : &node->Data;
@@ -164,6 +150,23 @@ TBatchDownload::TResult TBatchDownload::DownloadElement(TGaugeTreeNode *node, co
             OnFileWritten(fileName);
     }
     return result;
+}
+
+QString TBatchDownload::TargetFile(TGaugeTreeNode *node, const QString &folder, bool mirror)
+{
+    const TDownloadTarget target(folder);
+    const QString extension = node->Data.ElementType == etBatch ? BatchExtension : QStringLiteral("zqp");
+    QString path, error;
+    if (target.MakeFolder(mirror ? DirectoryNames(node) : QStringList(), path, error)) {
+        const QString fileName = TDownloadTarget::FreeFileName(path, node->Data.Name, extension);
+        if (target.Contains(fileName))
+            return fileName;
+        error = QStringLiteral("The file %1 would lie outside the target folder %2; it was not written.")
+                    .arg(QDir::toNativeSeparators(fileName), QDir::toNativeSeparators(target.Folder()));
+    }
+    FExplorer.Dialog().ShowMessage(error);
+    NotDownloaded << node->Data.Name;
+    return {};
 }
 
 void TBatchDownload::ReadingError()
@@ -563,27 +566,30 @@ QString TBatchDownload::ParameterSetName(quint16 handle)
 QString TBatchDownload::SearchGaugeForHandle(quint16 handle)
 {
     TGauge2FileTreeGet &get = FExplorer.Gauge().FileTreeGet;
-    std::function<QString(quint16, bool &)> walk = [&](quint16 index, bool &found) -> QString {
+    // One visited set for the whole search: a directory whose "D" leads
+    // back to a level already walked ends there instead of recursing.
+    QSet<quint16> visited;
+    std::function<QString(quint16, bool &)> walkLevel = [&](quint16 start, bool &found) -> QString {
+        TTreeLevelWalk walk(start, visited);
         while (!FExplorer.Cancelled()) {
-            if (!get.Execute(QStringLiteral("N"), index) || get.EntryStatus > 0)
+            const bool answered = get.Execute(QStringLiteral("N"), walk.Index());
+            if (walk.Next(answered, get) != TTreeLevelWalk::twEntry)
                 return {};
-            index = get.Index;
             if (get.Handle == handle && get.Flags != 0) {
                 found = true;
                 return get.Name.trimmed();
             }
             if (get.Flags == etDirectory) {
-                const quint16 after = index;
-                if (get.Execute(QStringLiteral("D"), after) && get.EntryStatus == 0) {
-                    const QString name = walk(get.Index, found);
+                const bool opened = get.Execute(QStringLiteral("D"), walk.Index());
+                if (TTreeLevelWalk::Start(opened, get) == TTreeLevelWalk::twEntry && !visited.contains(get.Index)) {
+                    const QString name = walkLevel(get.Index, found);
                     if (found)
                         return name;
                 }
-                index = after;
             }
         }
         return {};
     };
     bool found = false;
-    return walk(2, found);
+    return walkLevel(2, found);
 }

@@ -30,8 +30,10 @@ public:
     // The download action: every checked batch and parameter set (or the
     // selected one when none is checked) into folder; checked directories
     // are created below folder and, with mirror, the elements land in them.
-    // True when every element was downloaded completely.
-    bool DownloadChecked(const QString &folder, bool mirror = true);
+    // Elements in named count as checked, also those without a check box
+    // (the command line's paths). True when every element was downloaded
+    // completely.
+    bool DownloadChecked(const QString &folder, bool mirror = true, const std::vector<TGaugeTreeNode *> &named = {});
     // One element; mirror keeps the gauge's directories below folder.
     TResult DownloadElement(TGaugeTreeNode *node, const QString &folder, bool mirror);
 
@@ -41,16 +43,15 @@ public:
     // (a cancelled one leaves no file).
     QStringList WrittenFiles;
     QStringList IncompleteElements;
-    // Elements not started because the gauge stopped answering.
+    // Elements not started: the gauge stopped answering, or their path
+    // would have left the target folder.
     QStringList NotDownloaded;
     std::function<void(const QString &file)> OnFileWritten;
 
-    // File-name rules.
-    static QString SafeFileName(const QString &name);
-    static QString SafeFolderPart(const QString &directoryPart);
-    static QString FreeFileName(const QString &folder, const QString &name, const QString &extension);
     // The node's ancestors that are directories, each followed by "\".
     static QString DirectoryPart(const TGaugeTreeNode *node);
+    // The names of the same directories, top first.
+    static QStringList DirectoryNames(const TGaugeTreeNode *node);
 
 private:
     enum TParamRead { prFailed, prEmpty, prValue };
@@ -62,6 +63,9 @@ private:
     // False only when the gauge did not answer; value stays when it has none.
     bool ReadOptionalSingle(const QString &name, quint8 index, double &value);
 
+    // The file the element is written to, below folder; empty (and the
+    // element listed in NotDownloaded) when it would lie outside.
+    QString TargetFile(TGaugeTreeNode *node, const QString &folder, bool mirror);
     TResult DownloadBatch(TGaugeTreeNode *node, const QString &fileName);
     bool ReadBatchParameters(TGaugeTreeNode *node, TBatchObject &batch, int &seriesCount);
     bool ReadSeriesLimits(TBatchObject &batch, int seriesCount);

@@ -1,9 +1,13 @@
 #include "GaugeExplorer.h"
 
 #include "ExplorerModel.h"
+#include "TreeLevelWalk.h"
 
 #include "app/UserDialog.h"
 #include "comm/TransactionSettingsGuard.h"
+#include "comm/ports/GaugePort.h"
+
+#include <QScopedValueRollback>
 
 #include <utility>
 
@@ -79,9 +83,19 @@ void TGaugeExplorer::ListenToConnection()
             return;
         if (event == neDeviceRemoved || event == neDisconnect)
             GaugeDisconnected();
+        else if (event == neConnect && (error != 0 || Connection().State() != isOpen))
+            ConnectFailed();
         else if (event == neConnect)
-            GaugeConnected(Connection().Port() == portUSB);
+            GaugeConnected();
     };
+}
+
+void TGaugeExplorer::ConnectFailed()
+{
+    FDialog.ShowStatus(StatusConnectionError);
+    const QString reason = Connection().Transport() ? Connection().Transport()->ErrorText() : QString();
+    if (!reason.isEmpty())
+        FDialog.ShowMessage(reason);
 }
 
 bool TGaugeExplorer::Resync()
@@ -163,7 +177,7 @@ bool TGaugeExplorer::Identify(TTreeData &root, bool &accepted)
         accepted = false;
         return false;
     }
-    if (Reliably([&] { return FGauge.FileTreeSession.Execute(-1); }))
+    if (Reliably([&] { return SessionAnswered(); }))
         root.SessionCounter = FGauge.FileTreeSession.SessionResult;
     if (const TDeviceObject *device = Connection().SelectedDevice())
         root.Device = device->Device;
@@ -204,8 +218,10 @@ bool TGaugeExplorer::ReadParamTable(TGauge2ParamList &list)
     // Entry by entry, so that one garbled answer costs one repeat.
     list.clear();
     TGauge2FileParamRead &read = FGauge.FileParamRead;
+    // A gauge without a parameter directory does not answer the count:
+    // that is an empty table, not a failure.
     if (!Reliably([&] { return read.ReadParamCount() && read.Reply.Count() == 2; }))
-        return false;
+        return true;
     list.resize(read.ParamCount);
     for (size_t i = 0; i < list.size(); ++i) {
         if (!Reliably([&] { return read.ReadParamEntry(quint8(i)) && read.Reply.Count() > 4; }))
@@ -213,6 +229,11 @@ bool TGaugeExplorer::ReadParamTable(TGauge2ParamList &list)
         list[i] = {read.ParamTyp, read.ParamCount, read.ParamID, read.ParamName.toUpper().left(TGauge2::MaxParamName)};
     }
     return true;
+}
+
+bool TGaugeExplorer::GaugeConnected()
+{
+    return GaugeConnected(Connection().Port() == portUSB);
 }
 
 bool TGaugeExplorer::GaugeConnected(bool toggleBaud)
@@ -247,10 +268,13 @@ bool TGaugeExplorer::GaugeConnected(bool toggleBaud)
     }
     EndBusy();
     FTreeReady = true;
-    if (FRoot)
+    if (FRoot) {
         SelectNode(FRoot.get());
-    else
+    } else {
+        // The reason just shown stays; the link going down is no news.
+        const QScopedValueRollback closing(FClosingLink, true);
         Connection().Close();
+    }
     FDialog.Beep();
     return FRoot != nullptr;
 }
@@ -288,7 +312,8 @@ void TGaugeExplorer::GaugeDisconnected()
         return;
     }
     Reset();
-    FDialog.ShowStatus(StatusNoGauge);
+    if (!FClosingLink)
+        FDialog.ShowStatus(StatusNoGauge);
 }
 
 TGaugeTreeNode *TGaugeExplorer::FindNode(const QString &path) const
@@ -378,20 +403,21 @@ bool TGaugeExplorer::ReadLevel(TGaugeTreeNode *node, bool expand)
     TGauge2FileTreeGet &get = FGauge.FileTreeGet;
     const bool isRoot = node->Data.ElementType == etGauge;
     const QString mode = isRoot ? QStringLiteral("A") : QStringLiteral("D");
-    if (!Reliably([&] { return get.Execute(mode, quint16(node->Data.TreeIndex)); }))
-        return false;
-    quint16 index = get.Index;
-    if (index == 0)
-        return true;
+    const auto start = TTreeLevelWalk::Start(Reliably([&] { return get.Execute(mode, quint16(node->Data.TreeIndex)); }), get);
+    if (start != TTreeLevelWalk::twEntry)
+        return start == TTreeLevelWalk::twEnd;
+    QSet<quint16> visited;
+    TTreeLevelWalk walk(get.Index, visited);
     for (;;) {
         if (FCancel || Connection().State() != isOpen)
             return false;
-        // A lost answer is asked again; the end of the list is status 1.
-        if (!Reliably([&] { return get.Execute(QStringLiteral("N"), index); }))
-            return false;
-        if (get.EntryStatus != 0)
-            return true;
-        index = get.Index;
+        // A lost answer is asked again; the end of the list is a status above 0.
+        const bool answered = Reliably([&] { return get.Execute(QStringLiteral("N"), walk.Index()); });
+        switch (walk.Next(answered, get)) {
+        case TTreeLevelWalk::twEnd: return true;
+        case TTreeLevelWalk::twBroken: return false;
+        case TTreeLevelWalk::twEntry: break;
+        }
         if (!AddChildFrom(node, get, expand))
             return false;
     }
@@ -524,6 +550,7 @@ void TGaugeExplorer::SelectNode(TGaugeTreeNode *node, bool fromTree)
         FActions = TGaugeActions{};
         FDialog.Beep();
         FDialog.ShowMessage(UpdateMessage.arg(required));
+        FDialog.ShowStatus(UpdateMessage.arg(required));
         EndBusy();
         return;
     }
@@ -559,7 +586,7 @@ bool TGaugeExplorer::CheckGauge()
     bool answered = false;
     {
         TAnswerWatch watch(Connection());
-        answered = FGauge.FileTreeSession.Execute(-1) && watch.BadAnswers() == 0;
+        answered = SessionAnswered() && watch.BadAnswers() == 0;
     }
     if (answered) {
         FCheckFailures = 0;
@@ -578,9 +605,17 @@ bool TGaugeExplorer::CheckGauge()
     }
     FTreeReady = true;
     FCheckRunning = false;
+    // Back to the regular pace, whatever quicker check brought us here.
     if (FRoot)
-        FCheckTimer.start();
+        FCheckTimer.start(CheckIntervalMs);
     return answered;
+}
+
+bool TGaugeExplorer::SessionAnswered()
+{
+    // A NAK to the PC or a garbled answer leaves no session counter
+    // (SessionResult -1); taken as one it would look like a changed tree.
+    return FGauge.FileTreeSession.Execute(-1) && FGauge.FileTreeSession.Reply.Count() == 1;
 }
 
 void TGaugeExplorer::RequestRefresh(TGaugeTreeNode *node, const QString &path)

@@ -50,6 +50,8 @@ public:
     // classification, root record and parameter table. True when the gauge
     // was accepted (the root is selected then); otherwise the link is closed.
     bool GaugeConnected(bool toggleBaud);
+    // The same with baud toggling when the link is USB, as after neConnect.
+    bool GaugeConnected();
     // The link went away: stop checking and reset.
     void GaugeDisconnected();
 
@@ -114,6 +116,9 @@ private:
     // The item's notifications: a link that comes up is identified (with
     // baud toggling on USB), one that goes away resets the explorer.
     void ListenToConnection();
+    // neConnect with an error, or on an item that is not open.
+    void ConnectFailed();
+    bool SessionAnswered();
     bool Probe(int pings);
     bool Identify(TTreeData &root, bool &accepted);
     bool DataOutputCheck(bool wantOn, bool &changed);
@@ -150,6 +155,7 @@ private:
     bool FReadAll = false;
     bool FNotSupported = false;
     bool FResetPending = false;
+    bool FClosingLink = false;
     TGaugeTreeNode *FRefreshTarget = nullptr;
     QString FRefreshPath;
     TTreeElementStatusList FExpansion;

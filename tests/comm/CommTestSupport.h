@@ -68,14 +68,14 @@ public:
         WriteTimesMs << Timer.elapsed();
         Writes << bytes;
         if (Respond)
-            m_pending += Respond(bytes, static_cast<int>(Writes.size() - 1));
+            FPending += Respond(bytes, static_cast<int>(Writes.size() - 1));
         return emNone;
     }
     void Poll() override
     {
-        if (m_pending.isEmpty())
+        if (FPending.isEmpty())
             return;
-        const QByteArray bytes = std::exchange(m_pending, {});
+        const QByteArray bytes = std::exchange(FPending, {});
         DeliverTimesMs << Timer.elapsed();
         Deliver(reinterpret_cast<const quint8 *>(bytes.constData()), static_cast<int>(bytes.size()));
     }
@@ -86,5 +86,5 @@ public:
     }
 
 private:
-    QByteArray m_pending;
+    QByteArray FPending;
 };

@@ -23,57 +23,57 @@ class TPtyGauge
 public:
     TPtyGauge()
     {
-        m_master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0)
+        FMaster = posix_openpt(O_RDWR | O_NOCTTY);
+        if (FMaster < 0 || grantpt(FMaster) != 0 || unlockpt(FMaster) != 0)
             return;
-        m_slavePath = QString::fromLocal8Bit(ptsname(m_master));
+        FSlavePath = QString::fromLocal8Bit(ptsname(FMaster));
         termios raw{};
-        tcgetattr(m_master, &raw);
+        tcgetattr(FMaster, &raw);
         cfmakeraw(&raw);
-        tcsetattr(m_master, TCSANOW, &raw);
-        m_thread = std::thread([this] { Serve(); });
+        tcsetattr(FMaster, TCSANOW, &raw);
+        FThread = std::thread([this] { Serve(); });
     }
     ~TPtyGauge()
     {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_master >= 0)
-            close(m_master);
+        FStop = true;
+        if (FThread.joinable())
+            FThread.join();
+        if (FMaster >= 0)
+            close(FMaster);
     }
-    QString SlavePath() const { return m_slavePath; }
-    int Requests() const { return m_requests; }
+    QString SlavePath() const { return FSlavePath; }
+    int Requests() const { return FRequests; }
 
 private:
     void Serve()
     {
         TCodecState gauge = GaugeCodec();
         TFrameAssembler assembler;
-        while (!m_stop) {
-            pollfd fd{m_master, POLLIN, 0};
+        while (!FStop) {
+            pollfd fd{FMaster, POLLIN, 0};
             if (poll(&fd, 1, 20) <= 0 || !(fd.revents & POLLIN))
                 continue;
             quint8 bytes[256];
-            const ssize_t count = read(m_master, bytes, sizeof bytes);
+            const ssize_t count = read(FMaster, bytes, sizeof bytes);
             for (ssize_t i = 0; i < count; ++i) {
                 if (!assembler.Feed(bytes[i]))
                     continue;
                 TTelegramData request;
                 if (DecodeFrame(gauge, assembler.Frame(), request) != emNone)
                     continue;
-                ++m_requests;
+                ++FRequests;
                 const QByteArray answer = AnswerFrame(gauge, "pty:" + request.Data.Content());
-                if (write(m_master, answer.constData(), static_cast<size_t>(answer.size())) != answer.size())
+                if (write(FMaster, answer.constData(), static_cast<size_t>(answer.size())) != answer.size())
                     return;
             }
         }
     }
 
-    int m_master = -1;
-    QString m_slavePath;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
-    std::atomic<int> m_requests{0};
+    int FMaster = -1;
+    QString FSlavePath;
+    std::thread FThread;
+    std::atomic<bool> FStop{false};
+    std::atomic<int> FRequests{0};
 };
 
 TEST(SerialPseudoTerminal, TransactionCrossesTheSerialStack)

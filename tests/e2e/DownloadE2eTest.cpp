@@ -1,16 +1,16 @@
 // The programs as real processes: the simulated gauge on a pseudo-terminal,
 // the command line downloading from it through the serial stack.
 
+#include "CliProcess.h"
+
 #include "../explorer/BatchFingerprint.h"
 
 #include "sim/GaugeSimulator.h"
 #include "store/batch/GaugeReading.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,84 +20,12 @@
 
 namespace {
 
-QString Binary(const QString &relative)
-{
-    return qEnvironmentVariable("GAUGE_BINARY_DIR") + u'/' + relative;
-}
-
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "test_e2e";
-    static char *argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-}
-
 QString EveryNth(int n, int upTo)
 {
     QStringList numbers;
     for (int k = n; k <= upTo; k += n)
         numbers << QString::number(k);
     return numbers.join(u',');
-}
-
-// gaugesim on a pseudo-terminal for the length of a test.
-class TSimProcess
-{
-public:
-    TSimProcess(const QString &scenario, const QStringList &faults, const QString &dir, const QStringList &options = {})
-    {
-        Link = dir + QStringLiteral("/gauge");
-        QStringList args = QStringList{QStringLiteral("--pty"), Link, QStringLiteral("--scenario"), scenario} + options;
-        for (const QString &fault : faults)
-            args << QStringLiteral("--fault") << fault;
-        FProcess.setProgram(Binary(QStringLiteral("sim/gaugesim")));
-        FProcess.setArguments(args);
-        FProcess.setProcessChannelMode(QProcess::MergedChannels);
-        FProcess.start();
-        Started = FProcess.waitForStarted(10000);
-        while (Started && !FProcess.readAll().contains("->") && FProcess.state() == QProcess::Running)
-            FProcess.waitForReadyRead(200);
-        Started = Started && QFileInfo::exists(Link);
-    }
-    ~TSimProcess()
-    {
-        if (FProcess.state() == QProcess::Running) {
-            FProcess.terminate();
-            if (!FProcess.waitForFinished(5000))
-                FProcess.kill();
-        }
-        FProcess.waitForFinished(5000);
-    }
-    QString Link;
-    bool Started = false;
-
-private:
-    QProcess FProcess;
-};
-
-struct TCliRun
-{
-    int ExitCode = -1;
-    QString Out, Err;
-};
-
-TCliRun RunCli(const QString &program, const QStringList &args, const QString &home)
-{
-    QProcess cli;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("GAUGE_CONFIG_ROOT"), home + QStringLiteral("/config"));
-    env.insert(QStringLiteral("GAUGE_DOCUMENTS_ROOT"), home + QStringLiteral("/documents"));
-    cli.setProcessEnvironment(env);
-    cli.start(Binary(QStringLiteral("cli/") + program), args);
-    TCliRun run;
-    if (!cli.waitForFinished(300000))
-        cli.kill();
-    run.ExitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-    run.Out = QString::fromUtf8(cli.readAllStandardOutput());
-    run.Err = QString::fromUtf8(cli.readAllStandardError());
-    return run;
 }
 
 // The batches of the gauge by path ("Dir/Batch"), as the simulator holds them.
@@ -111,7 +39,7 @@ std::vector<TGaugeBatch> GaugeBatches(const TGaugeModel &model)
     std::vector<TGaugeBatch> batches;
     for (int i = 2; i < int(model.Slots().size()); ++i) {
         const TSimEntry &e = model.Slots()[size_t(i)];
-        if (model.IsLive(i) && e.Type == setBatch && model.HasBatchFiles(e.Handle) && e.Name != QLatin1String("DirectMode"))
+        if (model.IsLive(i) && e.Type == setBatch && model.HasBatchFiles(e.Handle))
             batches.push_back({model.Path(i), e.Handle});
     }
     return batches;
@@ -182,6 +110,84 @@ TEST_P(DownloadE2e, EveryBatchOfTheScenario)
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, DownloadE2e,
                          ::testing::Values("demo", "full-gauge", "compact-gauge", "hall-gauge", "ultrasonic-gauge"));
+
+TEST(DownloadE2eDirectMode, NamingDirectModeDownloadsIt)
+{
+    EnsureApp();
+    QTemporaryDir dir;
+    TSimProcess sim(QStringLiteral("demo"), {}, dir.path());
+    ASSERT_TRUE(sim.Started);
+    const QString out = dir.path() + QStringLiteral("/out");
+    const TCliRun run = RunCli(QStringLiteral("dalvo7-cli"),
+                               {QStringLiteral("--port"), QStringLiteral("serial:") + sim.Link, QStringLiteral("download"),
+                                QStringLiteral("DirectMode"), QStringLiteral("--to"), out},
+                               dir.path());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    QString error;
+    auto gauge = TGaugeSimulator::FromScenario(QStringLiteral("demo"), &error);
+    ASSERT_TRUE(gauge) << error.toStdString();
+    ExpectFileEqualsGauge(out + QStringLiteral("/DirectMode.dv7"), gauge->Model(), {QStringLiteral("DirectMode"), 1});
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("DirectMode.dv7")});
+}
+
+// Names on the gauge are outside input: "..", ".", "../x", "a/b", "a\b",
+// control characters, an empty name and a leading "-" each become one
+// harmless component, and nothing lands outside the target folder.
+TEST(DownloadE2eNames, HostileNamesStayInsideTheTargetFolder)
+{
+    EnsureApp();
+    QTemporaryDir dir;
+    TSimProcess sim(QStringLiteral("hostile-names"), {}, dir.path());
+    ASSERT_TRUE(sim.Started);
+    const QString target = dir.path() + QStringLiteral("/out/target");
+    const TCliRun run = RunCli(QStringLiteral("dalvo7-cli"),
+                               {QStringLiteral("--port"), QStringLiteral("serial:") + sim.Link, QStringLiteral("download"),
+                                QStringLiteral("--all"), QStringLiteral("--mirror"), QStringLiteral("--to"), target},
+                               dir.path());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+
+    struct TExpected {
+        const char *file;
+        QString batchName;
+        size_t readings;
+    };
+    const QString control = QString::fromLatin1("\x01\x07\x1b[2J\x7f");
+    const TExpected expected[] = {
+        {"DirectMode.dv7", QStringLiteral("DirectMode"), 0},
+        {"__.dv7", QStringLiteral(".."), 2},
+        {"_.dv7", QStringLiteral("."), 1},
+        {"_(1).dv7", QString(), 1},
+        {"_rf.dv7", QStringLiteral("-rf"), 1},
+        {"__/.._x.dv7", QStringLiteral("../x"), 2},
+        {"__/.._.._etc_x.dv7", QStringLiteral("../../etc/x"), 1},
+        {"__/_/a_b.dv7", QStringLiteral("a/b"), 1},
+        {".._x/a_b.dv7", QStringLiteral("a\\b"), 1},
+        {"a_b/___[2J_.dv7", control, 3},
+        {"a_b/__.dv7", QStringLiteral(".."), 1},
+        {"___[2J_/_.dv7", QStringLiteral("."), 1},
+    };
+    QStringList files;
+    QDirIterator it(dir.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (QFileInfo(file).path().startsWith(target))
+            files << QDir(target).relativeFilePath(file);
+        else
+            EXPECT_FALSE(file.endsWith(QLatin1String(".dv7"))) << "outside the target: " << file.toStdString();
+    }
+    files.sort();
+    QStringList wanted;
+    for (const TExpected &e : expected) {
+        wanted << QString::fromLatin1(e.file);
+        SCOPED_TRACE(e.file);
+        TBatchObject batch(target + u'/' + QString::fromLatin1(e.file));
+        ASSERT_FALSE(batch.FileRejected());
+        EXPECT_EQ(batch.BatchName(), e.batchName);
+        EXPECT_EQ(batch.Series(0).Readings.size(), e.readings);
+    }
+    wanted.sort();
+    EXPECT_EQ(files, wanted);
+}
 
 QMap<QString, QByteArray> Fingerprints(const QString &folder)
 {
@@ -254,6 +260,58 @@ TEST(DownloadE2eFaults, LinkClosingMidDownloadFailsNamingTheBatch)
     EXPECT_TRUE(namedIncomplete) << run.Err.toStdString();
 }
 
+// The demo gauge follows the edition: the ultrasonic edition accepts only
+// an ultrasonic gauge.
+TEST(TreeE2e, DemoGaugeOfEachEdition)
+{
+    EnsureApp();
+    QTemporaryDir dir;
+    const struct {
+        const char *program;
+        std::vector<const char *> lines;
+    } editions[] = {
+        {"dalvo7-cli", {"Solvanta 7 Demo", "  DirectMode", "  Bridge 12\\", "    Girder 3"}},
+        {"kavra7-cli", {"Harmodelta", "  Parameter sets\\", "    Lacquer on wood  [parameter set]", "    Oak table tops"}},
+    };
+    for (const auto &edition : editions) {
+        const TCliRun run = RunCli(QString::fromLatin1(edition.program),
+                                   {QStringLiteral("--port"), QStringLiteral("demo"), QStringLiteral("tree")}, dir.path());
+        ASSERT_EQ(run.ExitCode, 0) << edition.program << ": " << run.Err.toStdString();
+        for (const char *line : edition.lines)
+            EXPECT_TRUE(run.Out.contains(QLatin1String(line))) << edition.program << ": " << line << "\n" << run.Out.toStdString();
+    }
+}
+
+// Names are printed, never sent to the terminal as escape sequences.
+TEST(TreeE2e, ControlCharactersInNamesArePrintedAsQuestionMarks)
+{
+    EnsureApp();
+    QTemporaryDir dir;
+    TSimProcess sim(QStringLiteral("hostile-names"), {}, dir.path());
+    ASSERT_TRUE(sim.Started);
+    const TCliRun run = RunCli(QStringLiteral("dalvo7-cli"),
+                               {QStringLiteral("--port"), QStringLiteral("serial:") + sim.Link, QStringLiteral("tree")},
+                               dir.path());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Out.contains(QStringLiteral("\n  a/b\\\n    ???[2J?\n"))) << run.Out.toStdString();
+    for (const QChar c : run.Out)
+        ASSERT_TRUE(c == u'\n' || (c.unicode() >= 0x20 && c.unicode() != 0x7F)) << int(c.unicode());
+}
+
+TEST(TreeE2e, ShowsEveryEntry)
+{
+    EnsureApp();
+    QTemporaryDir dir;
+    TSimProcess sim(QStringLiteral("full-gauge"), {}, dir.path());
+    ASSERT_TRUE(sim.Started);
+    const TCliRun run = RunCli(QStringLiteral("dalvo7-cli"),
+                               {QStringLiteral("--port"), QStringLiteral("serial:") + sim.Link, QStringLiteral("tree")},
+                               dir.path());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    for (const char *name : {"Bridge 12\\", "    Bearing plate", "Tank 4 shell", "Duplex coating", "DirectMode"})
+        EXPECT_TRUE(run.Out.contains(QLatin1String(name))) << name << "\n" << run.Out.toStdString();
+}
+
 // Ctrl+C while the gauge has stopped answering in the middle of a batch:
 // the command line stops within about a second, keeps the batch written
 // before, writes nothing for the one cut short and says so.
@@ -309,20 +367,6 @@ TEST(DownloadE2eInterrupt, CtrlCStopsADownloadFromASilentGauge)
     TBatchObject batch(first);
     EXPECT_FALSE(batch.FileRejected());
     EXPECT_EQ(batch.Series(0).Readings.size(), 40u);  // the scenario's count
-}
-
-TEST(TreeE2e, ShowsEveryEntry)
-{
-    EnsureApp();
-    QTemporaryDir dir;
-    TSimProcess sim(QStringLiteral("full-gauge"), {}, dir.path());
-    ASSERT_TRUE(sim.Started);
-    const TCliRun run = RunCli(QStringLiteral("dalvo7-cli"),
-                               {QStringLiteral("--port"), QStringLiteral("serial:") + sim.Link, QStringLiteral("tree")},
-                               dir.path());
-    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
-    for (const char *name : {"Bridge 12\\", "    Bearing plate", "Tank 4 shell", "Duplex coating", "DirectMode"})
-        EXPECT_TRUE(run.Out.contains(QLatin1String(name))) << name << "\n" << run.Out.toStdString();
 }
 
 } // namespace

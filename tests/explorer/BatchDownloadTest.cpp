@@ -185,19 +185,6 @@ void SetGaugeParam(TGaugeModel &model, quint16 handle, const QString &name, quin
     model.File({3, handle, 0})->Params[{def->Id, index}] = value;
 }
 
-TEST(BatchDownload, FileNameRules)
-{
-    EXPECT_EQ(TBatchDownload::SafeFileName(QStringLiteral("A/B:C*\"<>?\\|")), QStringLiteral("A_B_C_______"));
-    EXPECT_EQ(TBatchDownload::SafeFolderPart(QStringLiteral("D:1\\D*2\\")), QStringLiteral("D:1\\D_2\\"));
-    QTemporaryDir dir;
-    const QString folder = dir.path() + u'/';
-    EXPECT_EQ(TBatchDownload::FreeFileName(folder, QStringLiteral("A/B"), QStringLiteral("dv7")), folder + QStringLiteral("A_B.dv7"));
-    QFile(folder + QStringLiteral("A_B.dv7")).open(QIODevice::WriteOnly);
-    EXPECT_EQ(TBatchDownload::FreeFileName(folder, QStringLiteral("A/B"), QStringLiteral("dv7")), folder + QStringLiteral("A_B(1).dv7"));
-    QFile(folder + QStringLiteral("A_B(1).dv7")).open(QIODevice::WriteOnly);
-    EXPECT_EQ(TBatchDownload::FreeFileName(folder, QStringLiteral("A/B"), QStringLiteral("dv7")), folder + QStringLiteral("A_B(2).dv7"));
-}
-
 TEST(BatchDownload, EveryBatchOfTheFullGaugeMirrored)
 {
     TDownloadFixture f(QStringLiteral("full-gauge"));
@@ -411,6 +398,29 @@ TEST(BatchDownload, ParameterSetsBecomeParameterSetFiles)
         EXPECT_EQ(TZQParamBlock::FromRecord(fromFile), TZQParamBlock::FromRecord(fromGauge)) << element.File.toStdString();
     }
     EXPECT_EQ(sets, 3);
+}
+
+TEST(BatchDownload, SearchForAParameterSetEndsOnAGaugeThatRepeatsItself)
+{
+    // The batch names a parameter set that is not in the tree, so the gauge
+    // is searched; its tree answers all name the same entry, which used to
+    // keep the search going round for ever.
+    TDownloadFixture f(QStringLiteral("ultrasonic-gauge"), true);
+    TGaugeTreeNode *batch = nullptr;
+    for (TGaugeTreeNode *node : f.E().Root()->Flatten()) {
+        if (node->Data.ElementType == etBatch && node->Overlay == ovNone && !batch)
+            batch = node;
+    }
+    ASSERT_TRUE(batch);
+    SetGaugeParam(f.Model(), quint16(batch->Data.Handle), QStringLiteral("ZQParSetHdl"), 0, QByteArray("\xE7\x03", 2));
+    // The answer every tree request gets from now on: the top level's first entry.
+    ASSERT_TRUE(f.E().Gauge().FileTreeGet.Execute(QStringLiteral("N"), RootHead));
+    ASSERT_EQ(f.E().Gauge().FileTreeGet.EntryStatus, 0);
+    f.Sim->Faults().Add(QStringLiteral("repeat=FTG:*"));
+    EXPECT_EQ(f.Download->DownloadElement(batch, f.Folder.path(), false), TBatchDownload::drDone);
+    const QString file = f.Path(batch->Data.Name + QStringLiteral(".zq7"));
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(TBatchObject(file).CalTypeText(), QString());
 }
 
 } // namespace

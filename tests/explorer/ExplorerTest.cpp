@@ -118,15 +118,17 @@ TEST(GaugeExplorer, CompactGaugeEntriesWithoutFilesAreMarked)
 
 TEST(GaugeExplorer, EditionAcceptance)
 {
+    // The refusal stays the last word: closing the link afterwards does not
+    // turn it into "No gauge found !".
     TExplorerFixture coating(QStringLiteral("full-gauge"), true);
     EXPECT_FALSE(coating.Connect());
-    EXPECT_TRUE(coating.Dialog.statuses.contains(QStringLiteral("Gauge not supported !")));
+    EXPECT_EQ(coating.Dialog.statuses.last(), QStringLiteral("Gauge not supported !"));
     EXPECT_EQ(coating.E().Root(), nullptr);
     EXPECT_NE(coating.Item.State(), isOpen);
 
     TExplorerFixture ultrasonic(QStringLiteral("ultrasonic-gauge"), false);
     EXPECT_FALSE(ultrasonic.Connect());
-    EXPECT_TRUE(ultrasonic.Dialog.statuses.contains(QStringLiteral("Gauge not supported !")));
+    EXPECT_EQ(ultrasonic.Dialog.statuses.last(), QStringLiteral("Gauge not supported !"));
 
     // The ultrasonic edition reads the whole tree at once.
     TExplorerFixture accepted(QStringLiteral("ultrasonic-gauge"), true);
@@ -145,8 +147,37 @@ TEST(GaugeExplorer, OldFirmwareLeavesTheActionsUnavailable)
     ASSERT_TRUE(f.Connect());
     EXPECT_FALSE(f.E().FirmwareAccepted());
     EXPECT_FALSE(f.E().Actions().Download.Available);
+    const QString update = QStringLiteral("Operation not possible. Please update the device to version 2.21");
     ASSERT_FALSE(f.Dialog.messages.isEmpty());
-    EXPECT_EQ(f.Dialog.messages.last(), QStringLiteral("Operation not possible. Please update the device to version 2.21"));
+    EXPECT_EQ(f.Dialog.messages.last(), update);
+    EXPECT_EQ(f.Dialog.statuses.last(), update);  // not "Connected"
+}
+
+TEST(GaugeExplorer, IdentificationThatBreaksOffEndsWithTheConnectionError)
+{
+    TExplorerFixture f(QStringLiteral("compact-gauge"));
+    f.Sim->Faults().Add(QStringLiteral("drop=G:*"));
+    EXPECT_FALSE(f.Connect());
+    EXPECT_EQ(f.Dialog.statuses.last(), QStringLiteral("Error gauge connection !"));
+    EXPECT_NE(f.Item.State(), isOpen);
+}
+
+TEST(GaugeExplorer, ConnectNotificationWithAnErrorRunsNoHandshake)
+{
+    struct TCase { const char *what; int error; bool open; };
+    const TCase cases[] = {{"error code", 7, true}, {"closed item", 0, false}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        TExplorerFixture f(QStringLiteral("compact-gauge"));
+        if (!c.open)
+            f.Item.Close();
+        const int requests = f.Sim->Faults().Requests();
+        f.Item.Notify(&f.Item, neConnect, c.error, TDevice{});
+        EXPECT_EQ(f.Sim->Faults().Requests(), requests);
+        EXPECT_EQ(f.E().Root(), nullptr);
+        ASSERT_FALSE(f.Dialog.statuses.isEmpty());
+        EXPECT_EQ(f.Dialog.statuses.last(), QStringLiteral("Error gauge connection !"));
+    }
 }
 
 TEST(GaugeExplorer, PeriodicCheckFollowsTheSessionCounterAndResetsAfterTwoFailures)
@@ -166,6 +197,62 @@ TEST(GaugeExplorer, PeriodicCheckFollowsTheSessionCounterAndResetsAfterTwoFailur
     EXPECT_NE(f.E().Root(), nullptr);
     EXPECT_FALSE(f.E().CheckGauge());
     EXPECT_EQ(f.E().Root(), nullptr);
+}
+
+TEST(GaugeExplorer, PeriodicCheckReturnsToItsRegularPace)
+{
+    TExplorerFixture f(QStringLiteral("compact-gauge"));
+    ASSERT_TRUE(f.Connect());
+    f.E().BeginBusy(false);
+    f.E().EndBusy();
+    EXPECT_TRUE(f.E().CheckTimer().isActive());
+    EXPECT_EQ(f.E().CheckTimer().interval(), TGaugeExplorer::CheckAfterBusyMs);
+    EXPECT_TRUE(f.E().CheckGauge());
+    EXPECT_TRUE(f.E().CheckTimer().isActive());
+    EXPECT_EQ(f.E().CheckTimer().interval(), TGaugeExplorer::CheckIntervalMs);
+}
+
+TEST(GaugeExplorer, MalformedSessionAnswerIsAFailedCheck)
+{
+    // Neither answer carries a session counter; neither may pass for a changed tree.
+    for (const char *fault : {"nakpc=FTS:1,2", "truncate=0@FTS:1,2"}) {
+        SCOPED_TRACE(fault);
+        TExplorerFixture f(QStringLiteral("full-gauge"));
+        ASSERT_TRUE(f.Connect());
+        const TGaugeTreeNode *first = f.E().Root()->Children().front().get();
+        f.Sim->Faults().Clear();
+        f.Sim->Faults().Add(QString::fromLatin1(fault));
+        EXPECT_FALSE(f.E().CheckGauge());
+        ASSERT_NE(f.E().Root(), nullptr);
+        EXPECT_EQ(f.E().Root()->Children().front().get(), first);  // not read again
+        EXPECT_EQ(f.Sim->Faults().Requests(), 1);
+        EXPECT_FALSE(f.E().CheckGauge());
+        EXPECT_EQ(f.E().Root(), nullptr);  // the second failure in a row
+    }
+}
+
+TEST(GaugeExplorer, GaugeWithoutParameterCountIsAcceptedWithAnEmptyTable)
+{
+    TExplorerFixture f(QStringLiteral("compact-gauge"));
+    f.Sim->Faults().Add(QStringLiteral("nakpc=FPR:*"));
+    ASSERT_TRUE(f.Connect());
+    EXPECT_TRUE(f.E().Root()->Data.ParamList.empty());
+}
+
+TEST(GaugeExplorer, TreeWalkEndsOnAnswersThatCannotGoOn)
+{
+    // The 3rd "*FTG" of a read of the top level asks for its second entry.
+    for (const char *fault : {"nakpc=FTG:3", "truncate=15@FTG:3", "repeat=FTG:3"}) {
+        SCOPED_TRACE(fault);
+        TExplorerFixture f(QStringLiteral("full-gauge"));
+        ASSERT_TRUE(f.Connect());
+        ASSERT_GT(f.E().Root()->ChildCount(), 2);
+        f.Sim->Faults().Clear();
+        f.Sim->Faults().Add(QString::fromLatin1(fault));
+        EXPECT_FALSE(f.E().ReadChildren(f.E().Root(), false));
+        EXPECT_EQ(f.E().Root()->ChildCount(), 1);
+        EXPECT_FALSE(f.E().Root()->Data.ChildrenRead);
+    }
 }
 
 TEST(GaugeExplorer, CancelledReadMarksTheDirectory)

@@ -85,4 +85,25 @@ TEST(ConnectHandshake, BaudToggling)
     }
 }
 
+TEST(ConnectHandshake, ConnectingTogglesTheBaudRateOnUsbOnly)
+{
+    // What the desktop program's notification and the command line both call.
+    for (const TPort port : {portUSB, portCOM}) {
+        SCOPED_TRACE(port);
+        EnsureQtApp();
+        QString error;
+        std::shared_ptr<TGaugeSimulator> sim = TGaugeSimulator::FromScenario(QStringLiteral("compact-gauge"), &error);
+        TZYKComm2Item item;
+        item.SetCmdSendDelay(0);
+        item.SetReceiveTimeout(150);
+        item.SetPort(port);
+        item.AttachTransport(std::make_unique<TBaudLine>(TGaugeSimulator::Attach(sim), 115200));
+        ASSERT_EQ(item.Open(true), emNone);
+        ScriptedUserDialog dialog;
+        TGaugeExplorer explorer(item, false, dialog);
+        EXPECT_EQ(explorer.GaugeConnected(), port == portUSB);
+        EXPECT_EQ(explorer.Root() != nullptr, port == portUSB);
+    }
+}
+
 } // namespace

@@ -80,7 +80,7 @@ std::optional<TGaugeListEntry> GaugeListEntry(TPort port, const TDevice &device,
 
 void TGaugeList::Remove(int index)
 {
-    const TGaugeListEntry entry = m_entries.takeAt(index);
+    const TGaugeListEntry entry = FEntries.takeAt(index);
     if (OnRemoved)
         OnRemoved(entry);
 }
@@ -90,13 +90,13 @@ void TGaugeList::DeviceFound(TPort port, const TDevice &device)
     if (port == portCOM) {
         // One serial gauge at most: the port chosen in the settings. A record
         // without a name (the choice "None") clears it.
-        if (device.PortNumber != m_rs232)
+        if (device.PortNumber != FRs232)
             return;
         bool samePortListed = false;
-        for (int i = m_entries.size() - 1; i >= 0; --i) {
-            if (m_entries[i].Port != portCOM)
+        for (int i = FEntries.size() - 1; i >= 0; --i) {
+            if (FEntries[i].Port != portCOM)
                 continue;
-            if (device.Name.isEmpty() || m_entries[i].Device.PortNumber != device.PortNumber)
+            if (device.Name.isEmpty() || FEntries[i].Device.PortNumber != device.PortNumber)
                 Remove(i);
             else
                 samePortListed = true;
@@ -104,22 +104,22 @@ void TGaugeList::DeviceFound(TPort port, const TDevice &device)
         if (samePortListed)
             return;
     }
-    const std::optional<TGaugeListEntry> entry = GaugeListEntry(port, device, m_edition, m_rs232);
+    const std::optional<TGaugeListEntry> entry = GaugeListEntry(port, device, FEdition, FRs232);
     if (!entry)
         return;
     // A device reported again (a second discovery pass) keeps its one item.
-    for (const TGaugeListEntry &listed : std::as_const(m_entries))
+    for (const TGaugeListEntry &listed : std::as_const(FEntries))
         if (listed.Port == port && SameGauge(port, listed.Device, device))
             return;
-    m_entries.append(*entry);
+    FEntries.append(*entry);
     if (OnAdded)
         OnAdded(*entry);
 }
 
 void TGaugeList::DeviceLost(TPort port, const TDevice &device)
 {
-    for (int i = 0; i < m_entries.size(); ++i) {
-        if (m_entries[i].Port == port && SameGauge(port, m_entries[i].Device, device)) {
+    for (int i = 0; i < FEntries.size(); ++i) {
+        if (FEntries[i].Port == port && SameGauge(port, FEntries[i].Device, device)) {
             Remove(i);
             return;
         }

@@ -41,13 +41,13 @@ class TGaugeList
 public:
     using TEntryEvent = std::function<void(const TGaugeListEntry &entry)>;
 
-    TGaugeList(TEdition edition, int rs232) : m_edition(edition), m_rs232(rs232) {}
+    TGaugeList(TEdition edition, int rs232) : FEdition(edition), FRs232(rs232) {}
 
-    void SetRs232(int rs232) { m_rs232 = rs232; }
+    void SetRs232(int rs232) { FRs232 = rs232; }
     void DeviceFound(TPort port, const TDevice &device);
     void DeviceLost(TPort port, const TDevice &device);
 
-    const QList<TGaugeListEntry> &Entries() const { return m_entries; }
+    const QList<TGaugeListEntry> &Entries() const { return FEntries; }
     // The text of the one item an empty list shows.
     static QString Placeholder() { return QStringLiteral("Search for devices..."); }
 
@@ -57,7 +57,7 @@ public:
 private:
     void Remove(int index);
 
-    TEdition m_edition;
-    int m_rs232;
-    QList<TGaugeListEntry> m_entries;
+    TEdition FEdition;
+    int FRs232;
+    QList<TGaugeListEntry> FEntries;
 };

@@ -20,21 +20,21 @@ TLinuxDiscoveryPlatform::~TLinuxDiscoveryPlatform() = default;
 
 int TLinuxDiscoveryPlatform::Load()
 {
-    m_udev = NewUdev();
-    if (!m_udev)
+    FUdev = NewUdev();
+    if (!FUdev)
         return errNoUdev;
-    m_ports = {};
+    FPorts = {};
     RecheckPorts();
-    m_adapterWatch = std::make_unique<TUdevWatch>(m_udev.get(), "bluetooth", nullptr,
+    FAdapterWatch = std::make_unique<TUdevWatch>(FUdev.get(), "bluetooth", nullptr,
                                                   [this](const QString &, udev_device *) { RecheckPorts(); });
     return 0;
 }
 
 void TLinuxDiscoveryPlatform::Unload()
 {
-    m_adapterWatch.reset();
-    m_udev.reset();
-    m_ports = {};
+    FAdapterWatch.reset();
+    FUdev.reset();
+    FPorts = {};
 }
 
 QString TLinuxDiscoveryPlatform::Version() const
@@ -46,21 +46,21 @@ QString TLinuxDiscoveryPlatform::Version() const
 
 TPorts TLinuxDiscoveryPlatform::AvailablePorts() const
 {
-    return m_ports;
+    return FPorts;
 }
 
 void TLinuxDiscoveryPlatform::RecheckPorts()
 {
     TPorts ports;
-    if (m_udev) {
+    if (FUdev) {
         ports.Include(portCOM);
         if (QFileInfo::exists(QStringLiteral("/sys/bus/usb")))
             ports.Include(portUSB);
     }
     if (!TQtBluetoothDiscovery::Radios().isEmpty())
         ports.Include(portBT);
-    const bool changed = !(ports == m_ports);
-    m_ports = ports;
+    const bool changed = !(ports == FPorts);
+    FPorts = ports;
     if (changed && OnChanged)
         OnChanged();
 }
@@ -83,12 +83,12 @@ QString TLinuxDiscoveryPlatform::ErrorText(int code) const
 
 std::unique_ptr<ISerialDiscovery> TLinuxDiscoveryPlatform::CreateSerialDiscovery()
 {
-    return m_udev ? std::make_unique<TUdevSerialDiscovery>(m_udev.get()) : nullptr;
+    return FUdev ? std::make_unique<TUdevSerialDiscovery>(FUdev.get()) : nullptr;
 }
 
 std::unique_ptr<IUsbMonitor> TLinuxDiscoveryPlatform::CreateUsbMonitor()
 {
-    return m_udev ? std::make_unique<TUdevUsbMonitor>(m_udev.get()) : nullptr;
+    return FUdev ? std::make_unique<TUdevUsbMonitor>(FUdev.get()) : nullptr;
 }
 
 std::unique_ptr<IBluetoothDiscovery> TLinuxDiscoveryPlatform::CreateBluetoothDiscovery()

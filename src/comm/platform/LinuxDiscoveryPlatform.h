@@ -34,7 +34,7 @@ public:
     bool LoadFtdi() override { return true; }
     void UnloadFtdi() override {}
     int FtdiDeviceList(QList<TFtdiDeviceInfo> &devices) override;
-    void SetFtdiMessages(bool show) override { m_ftdiMessages = show; }
+    void SetFtdiMessages(bool show) override { FFtdiMessages = show; }
 
     void Wait(int ms) override;
     void WaitStep() override;
@@ -42,9 +42,9 @@ public:
 private:
     void RecheckPorts();
 
-    TUdev m_udev;
-    TPorts m_ports;
-    bool m_ftdiMessages = false;
+    TUdev FUdev;
+    TPorts FPorts;
+    bool FFtdiMessages = false;
     // Bluetooth adapters are often USB devices: their coming and going changes the transports.
-    std::unique_ptr<TUdevWatch> m_adapterWatch;
+    std::unique_ptr<TUdevWatch> FAdapterWatch;
 };

@@ -6,14 +6,17 @@
 #include <QBluetoothDeviceDiscoveryAgent>
 #include <QBluetoothDeviceInfo>
 #include <QBluetoothLocalDevice>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDir>
 
 TQtBluetoothDiscovery::TQtBluetoothDiscovery()
 {
-    m_monitorPause.setSingleShot(true);
-    connect(&m_monitorPause, &QTimer::timeout, this, [this] {
-        if (m_monitor)
-            m_monitor->start(QBluetoothDeviceDiscoveryAgent::ClassicMethod);
+    FMonitorPause.setSingleShot(true);
+    connect(&FMonitorPause, &QTimer::timeout, this, [this] {
+        if (FMonitor)
+            FMonitor->start(QBluetoothDeviceDiscoveryAgent::ClassicMethod);
     });
 }
 
@@ -41,6 +44,30 @@ QList<TBluetoothRadio> TQtBluetoothDiscovery::Radios()
     return radios;
 }
 
+QString TQtBluetoothDiscovery::BluezDeviceName(const QString &address)
+{
+    constexpr int AnswerWithinMs = 200;
+    const QString device = QStringLiteral("/dev_") + address.toUpper().replace(u':', u'_');
+    const QStringList adapters =
+        QDir(QStringLiteral("/sys/class/bluetooth")).entryList({QStringLiteral("hci*")}, QDir::AllEntries | QDir::System);
+    for (const QString &adapter : adapters) {
+        if (adapter.contains(u':'))  // a connection, not an adapter
+            continue;
+        QDBusMessage get = QDBusMessage::createMethodCall(QStringLiteral("org.bluez"),
+                                                          QStringLiteral("/org/bluez/") + adapter + device,
+                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("Get"));
+        get << QStringLiteral("org.bluez.Device1") << QStringLiteral("Name");
+        const QDBusMessage answer = QDBusConnection::systemBus().call(get, QDBus::Block, AnswerWithinMs);
+        if (answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty()) {
+            const QString name = answer.arguments().first().value<QDBusVariant>().variant().toString();
+            if (!name.isEmpty())
+                return name;
+        }
+    }
+    return {};
+}
+
 int TQtBluetoothDiscovery::EnumRadios(QList<TBluetoothRadio> &radios)
 {
     radios = Radios();
@@ -52,7 +79,7 @@ std::unique_ptr<QBluetoothDeviceDiscoveryAgent> TQtBluetoothDiscovery::NewAgent(
 {
     auto agent = std::make_unique<QBluetoothDeviceDiscoveryAgent>(QBluetoothAddress(radio.Address));
     agent->setLowEnergyDiscoveryTimeout(timeoutSeconds * 1000);
-    m_radioAddress = radio.Address;
+    FRadioAddress = radio.Address;
     return agent;
 }
 
@@ -65,7 +92,7 @@ TBluetoothDeviceInfo TQtBluetoothDiscovery::InfoOf(const QBluetoothDeviceInfo &d
     info.ClassOfDevice = (static_cast<quint32>(device.serviceClasses()) << 13)
         | (static_cast<quint32>(device.majorDeviceClass()) << 8)
         | (static_cast<quint32>(device.minorDeviceClass()) << 2);
-    QBluetoothLocalDevice local{QBluetoothAddress(m_radioAddress)};
+    QBluetoothLocalDevice local{QBluetoothAddress(FRadioAddress)};
     info.Paired = local.pairingStatus(device.address()) != QBluetoothLocalDevice::Unpaired;
     info.Connected = local.connectedDevices().contains(device.address());
     return info;
@@ -83,14 +110,14 @@ QList<TBluetoothDeviceInfo> TQtBluetoothDiscovery::Found(QBluetoothDeviceDiscove
 int TQtBluetoothDiscovery::Discover(const TBluetoothRadio &radio, int timeout, int flag)
 {
     Q_UNUSED(flag)
-    if (m_discovery)
+    if (Discovering())
         return 0;
-    m_discovery = NewAgent(radio, timeout);
-    connect(m_discovery.get(), &QBluetoothDeviceDiscoveryAgent::finished, this, [this] { DiscoveryEnded(false); });
-    connect(m_discovery.get(), &QBluetoothDeviceDiscoveryAgent::errorOccurred, this, [this] { DiscoveryEnded(true); });
-    m_discovery->start(QBluetoothDeviceDiscoveryAgent::ClassicMethod);
-    if (m_discovery->error() != QBluetoothDeviceDiscoveryAgent::NoError) {
-        m_discovery.reset();
+    FDiscovery = NewAgent(radio, timeout);
+    connect(FDiscovery.get(), &QBluetoothDeviceDiscoveryAgent::finished, this, [this] { DiscoveryEnded(false); });
+    connect(FDiscovery.get(), &QBluetoothDeviceDiscoveryAgent::errorOccurred, this, [this] { DiscoveryEnded(true); });
+    FDiscovery->start(QBluetoothDeviceDiscoveryAgent::ClassicMethod);
+    if (FDiscovery->error() != QBluetoothDeviceDiscoveryAgent::NoError) {
+        FDiscovery.reset();
         return TLinuxDiscoveryPlatform::errBluetoothStart;
     }
     if (OnStarted)
@@ -100,35 +127,43 @@ int TQtBluetoothDiscovery::Discover(const TBluetoothRadio &radio, int timeout, i
 
 void TQtBluetoothDiscovery::DiscoveryEnded(bool failed)
 {
-    if (!m_discovery)
+    if (!FDiscovery)
         return;
-    const QList<TBluetoothDeviceInfo> devices = failed ? QList<TBluetoothDeviceInfo>{} : Found(*m_discovery);
-    m_discovery.release()->deleteLater();
-    if (OnComplete)
-        OnComplete(failed ? nullptr : &devices);
+    const QList<TBluetoothDeviceInfo> devices = failed ? QList<TBluetoothDeviceInfo>{} : Found(*FDiscovery);
+    FDiscovery.release()->deleteLater();
+    if (failed) {
+        if (OnComplete)
+            OnComplete(nullptr);
+        return;
+    }
+    FDiscoveryNames.Resolve(devices, [this](const QList<TBluetoothDeviceInfo> &named) {
+        if (OnComplete)
+            OnComplete(&named);
+    });
 }
 
 void TQtBluetoothDiscovery::StopDiscovery()
 {
-    if (!m_discovery)
+    FDiscoveryNames.Cancel();
+    if (!FDiscovery)
         return;
-    m_discovery->disconnect(this);
-    m_discovery->stop();
-    m_discovery.release()->deleteLater();   // it may be the one calling us
+    FDiscovery->disconnect(this);
+    FDiscovery->stop();
+    FDiscovery.release()->deleteLater();   // it may be the one calling us
 }
 
 int TQtBluetoothDiscovery::StartMonitoring(const TBluetoothRadio &radio, int interval)
 {
-    if (m_monitor)
+    if (FMonitor)
         return 0;
-    m_monitor = NewAgent(radio, interval);
-    m_monitorPause.setInterval(interval * 1000);
-    connect(m_monitor.get(), &QBluetoothDeviceDiscoveryAgent::finished, this, [this] { MonitorPassEnded(); });
-    connect(m_monitor.get(), &QBluetoothDeviceDiscoveryAgent::errorOccurred, this,
-            [this] { m_monitorPause.start(); });
-    m_monitor->start(QBluetoothDeviceDiscoveryAgent::ClassicMethod);
-    if (m_monitor->error() != QBluetoothDeviceDiscoveryAgent::NoError) {
-        m_monitor.reset();
+    FMonitor = NewAgent(radio, interval);
+    FMonitorPause.setInterval(interval * 1000);
+    connect(FMonitor.get(), &QBluetoothDeviceDiscoveryAgent::finished, this, [this] { MonitorPassEnded(); });
+    connect(FMonitor.get(), &QBluetoothDeviceDiscoveryAgent::errorOccurred, this,
+            [this] { FMonitorPause.start(); });
+    FMonitor->start(QBluetoothDeviceDiscoveryAgent::ClassicMethod);
+    if (FMonitor->error() != QBluetoothDeviceDiscoveryAgent::NoError) {
+        FMonitor.reset();
         return TLinuxDiscoveryPlatform::errBluetoothStart;
     }
     return 0;
@@ -137,26 +172,40 @@ int TQtBluetoothDiscovery::StartMonitoring(const TBluetoothRadio &radio, int int
 void TQtBluetoothDiscovery::MonitorPassEnded()
 {
     QHash<QString, TBluetoothDeviceInfo> seen;
-    for (const TBluetoothDeviceInfo &info : Found(*m_monitor))
+    for (const TBluetoothDeviceInfo &info : Found(*FMonitor))
         seen.insert(info.Address, info);
+    const QHash<QString, TBluetoothDeviceInfo> before = std::exchange(FPresent, seen);
     for (auto it = seen.cbegin(); it != seen.cend(); ++it)
-        if (!m_present.contains(it.key()) && OnFound)
-            OnFound(it.value());
-    const QHash<QString, TBluetoothDeviceInfo> before = std::exchange(m_present, seen);
+        if (!before.contains(it.key()))
+            ReportFound(it.value());
     for (auto it = before.cbegin(); it != before.cend(); ++it)
-        if (!m_present.contains(it.key()) && OnLost)
+        if (!FPresent.contains(it.key()) && OnLost)
             OnLost(it.value());
-    if (m_monitor)
-        m_monitorPause.start();
+    if (FMonitor)
+        FMonitorPause.start();
+}
+
+void TQtBluetoothDiscovery::ReportFound(const TBluetoothDeviceInfo &device)
+{
+    FMonitorNames.Resolve({device}, [this](const QList<TBluetoothDeviceInfo> &named) {
+        // Gone again while its name was asked for: nothing to report.
+        const TBluetoothDeviceInfo &found = named.first();
+        if (!FPresent.contains(found.Address))
+            return;
+        FPresent[found.Address] = found;
+        if (OnFound)
+            OnFound(found);
+    });
 }
 
 void TQtBluetoothDiscovery::StopMonitoring()
 {
-    m_monitorPause.stop();
-    m_present.clear();
-    if (!m_monitor)
+    FMonitorNames.Cancel();
+    FMonitorPause.stop();
+    FPresent.clear();
+    if (!FMonitor)
         return;
-    m_monitor->disconnect(this);
-    m_monitor->stop();
-    m_monitor.release()->deleteLater();   // it may be the one calling us
+    FMonitor->disconnect(this);
+    FMonitor->stop();
+    FMonitor.release()->deleteLater();   // it may be the one calling us
 }

@@ -165,31 +165,31 @@ void ForEachDevice(udev *u, const char *subsystem, const std::function<void(udev
 }
 
 TUdevWatch::TUdevWatch(udev *u, const char *subsystem, const char *devtype, THandler handler)
-    : m_handler(std::move(handler))
+    : FHandler(std::move(handler))
 {
     // Without a udev daemon (containers, minimal systems) the kernel's own
     // events are the only ones there are.
     const char *source = QFileInfo::exists(QStringLiteral("/run/udev/control")) ? "udev" : "kernel";
-    m_monitor.reset(udev_monitor_new_from_netlink(u, source));
-    if (!m_monitor)
+    FMonitor.reset(udev_monitor_new_from_netlink(u, source));
+    if (!FMonitor)
         return;
-    if (udev_monitor_filter_add_match_subsystem_devtype(m_monitor.get(), subsystem, devtype) < 0
-        || udev_monitor_enable_receiving(m_monitor.get()) < 0) {
-        m_monitor.reset();
+    if (udev_monitor_filter_add_match_subsystem_devtype(FMonitor.get(), subsystem, devtype) < 0
+        || udev_monitor_enable_receiving(FMonitor.get()) < 0) {
+        FMonitor.reset();
         return;
     }
-    m_notifier = std::make_unique<QSocketNotifier>(udev_monitor_get_fd(m_monitor.get()), QSocketNotifier::Read);
-    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { Receive(); });
+    FNotifier = std::make_unique<QSocketNotifier>(udev_monitor_get_fd(FMonitor.get()), QSocketNotifier::Read);
+    QObject::connect(FNotifier.get(), &QSocketNotifier::activated, FNotifier.get(), [this] { Receive(); });
 }
 
 TUdevWatch::~TUdevWatch() = default;
 
 void TUdevWatch::Receive()
 {
-    TUdevDevice device(udev_monitor_receive_device(m_monitor.get()));
+    TUdevDevice device(udev_monitor_receive_device(FMonitor.get()));
     if (!device)
         return;
-    m_handler(Text(udev_device_get_action(device.get())), device.get());
+    FHandler(Text(udev_device_get_action(device.get())), device.get());
 }
 
 bool StartWatch(std::unique_ptr<TUdevWatch> &watch, udev *u, const char *subsystem, const char *devtype,

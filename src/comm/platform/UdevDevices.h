@@ -56,14 +56,14 @@ public:
 
     TUdevWatch(udev *u, const char *subsystem, const char *devtype, THandler handler);
     ~TUdevWatch();
-    bool IsValid() const { return m_notifier != nullptr; }
+    bool IsValid() const { return FNotifier != nullptr; }
 
 private:
     void Receive();
 
-    TUdevMonitor m_monitor;
-    THandler m_handler;
-    std::unique_ptr<QSocketNotifier> m_notifier;
+    TUdevMonitor FMonitor;
+    THandler FHandler;
+    std::unique_ptr<QSocketNotifier> FNotifier;
 };
 
 // Starts the watch in place unless it runs already, and tells onStarted when

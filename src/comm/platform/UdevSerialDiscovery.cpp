@@ -9,9 +9,9 @@ TUdevSerialDiscovery::~TUdevSerialDiscovery() = default;
 int TUdevSerialDiscovery::Enumerate(QList<TSerialPortInfo> &ports)
 {
     ports.clear();
-    if (!m_udev)
+    if (!FUdev)
         return TLinuxDiscoveryPlatform::errNoUdev;
-    ForEachDevice(m_udev, "tty", [&ports](udev_device *tty) {
+    ForEachDevice(FUdev, "tty", [&ports](udev_device *tty) {
         if (IsSerialPort(tty))
             ports.append(SerialPortInfoOf(tty));
     });
@@ -21,12 +21,12 @@ int TUdevSerialDiscovery::Enumerate(QList<TSerialPortInfo> &ports)
 int TUdevSerialDiscovery::StartMonitoring()
 {
     const auto changed = [this](const QString &action, udev_device *tty) { Changed(action, tty); };
-    return StartWatch(m_watch, m_udev, "tty", nullptr, changed, OnStarted) ? 0 : TLinuxDiscoveryPlatform::errMonitor;
+    return StartWatch(FWatch, FUdev, "tty", nullptr, changed, OnStarted) ? 0 : TLinuxDiscoveryPlatform::errMonitor;
 }
 
 void TUdevSerialDiscovery::StopMonitoring()
 {
-    StopWatch(m_watch, OnStopped);
+    StopWatch(FWatch, OnStopped);
 }
 
 void TUdevSerialDiscovery::Changed(const QString &action, udev_device *tty)

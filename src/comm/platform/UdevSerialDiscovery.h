@@ -7,17 +7,17 @@
 class TUdevSerialDiscovery : public ISerialDiscovery
 {
 public:
-    explicit TUdevSerialDiscovery(udev *u) : m_udev(u) {}
+    explicit TUdevSerialDiscovery(udev *u) : FUdev(u) {}
     ~TUdevSerialDiscovery() override;
 
     int Enumerate(QList<TSerialPortInfo> &ports) override;
     int StartMonitoring() override;
     void StopMonitoring() override;
-    bool Monitoring() const override { return m_watch != nullptr; }
+    bool Monitoring() const override { return FWatch != nullptr; }
 
 private:
     void Changed(const QString &action, udev_device *tty);
 
-    udev *m_udev;
-    std::unique_ptr<TUdevWatch> m_watch;
+    udev *FUdev;
+    std::unique_ptr<TUdevWatch> FWatch;
 };

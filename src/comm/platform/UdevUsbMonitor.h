@@ -9,19 +9,19 @@
 class TUdevUsbMonitor : public IUsbMonitor
 {
 public:
-    explicit TUdevUsbMonitor(udev *u) : m_udev(u) {}
+    explicit TUdevUsbMonitor(udev *u) : FUdev(u) {}
     ~TUdevUsbMonitor() override;
 
     int Enumerate(QList<TUsbDeviceInfo> &devices) override;
     int Start() override;
     void Stop() override;
-    bool Running() const override { return m_watch != nullptr; }
+    bool Running() const override { return FWatch != nullptr; }
 
 private:
     void Changed(const QString &action, udev_device *usb);
 
-    udev *m_udev;
-    std::unique_ptr<TUdevWatch> m_watch;
+    udev *FUdev;
+    std::unique_ptr<TUdevWatch> FWatch;
     // What was reported per sysfs path, so that a removal names the same path.
-    QHash<QString, TUsbDeviceInfo> m_known;
+    QHash<QString, TUsbDeviceInfo> FKnown;
 };

@@ -2,20 +2,20 @@
 
 TZYKComm2Item *TZYKComm2Connection::Add()
 {
-    m_items.push_back(std::make_unique<TZYKComm2Item>(Count(), m_owner));
-    return m_items.back().get();
+    FItems.push_back(std::make_unique<TZYKComm2Item>(Count(), FOwner));
+    return FItems.back().get();
 }
 
 void TZYKComm2Connection::Delete(int index)
 {
-    m_items.erase(m_items.begin() + index);
+    FItems.erase(FItems.begin() + index);
 }
 
 void TZYKComm2Connection::Clear()
 {
     // Items go one by one, last first, so each sees the others still in place.
-    while (!m_items.empty())
-        m_items.pop_back();
+    while (!FItems.empty())
+        FItems.pop_back();
 }
 
 void TZYKComm2Connection::Assign(const TZYKComm2Connection &source)

@@ -11,23 +11,23 @@ class IZYKComm2Owner;
 class TZYKComm2Connection
 {
 public:
-    explicit TZYKComm2Connection(IZYKComm2Owner *owner) : m_owner(owner) {}
+    explicit TZYKComm2Connection(IZYKComm2Owner *owner) : FOwner(owner) {}
     ~TZYKComm2Connection() { Clear(); }
     TZYKComm2Connection(const TZYKComm2Connection &) = delete;
     TZYKComm2Connection &operator=(const TZYKComm2Connection &) = delete;
 
     TZYKComm2Item *Add();
-    int Count() const { return static_cast<int>(m_items.size()); }
-    TZYKComm2Item *Items(int index) const { return m_items.at(static_cast<size_t>(index)).get(); }
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TZYKComm2Item *Items(int index) const { return FItems.at(static_cast<size_t>(index)).get(); }
     void Delete(int index);
     void Clear();
     // As many items as the source, each copying the source item's BaudRate and Port.
     void Assign(const TZYKComm2Connection &source);
 
-    auto begin() const { return m_items.begin(); }
-    auto end() const { return m_items.end(); }
+    auto begin() const { return FItems.begin(); }
+    auto end() const { return FItems.end(); }
 
 private:
-    IZYKComm2Owner *m_owner;
-    std::vector<std::unique_ptr<TZYKComm2Item>> m_items;
+    IZYKComm2Owner *FOwner;
+    std::vector<std::unique_ptr<TZYKComm2Item>> FItems;
 };

@@ -34,18 +34,18 @@ bool PathMatchesFtdi(const QString &path, const TDevice &ftdi)
 } // namespace
 
 TZYKComm2Manager::TZYKComm2Manager(std::unique_ptr<IDiscoveryPlatform> platform, QObject *parent)
-    : QObject(parent), m_platform(std::move(platform))
+    : QObject(parent), FPlatform(std::move(platform))
 {
-    m_irdaTimer.setInterval(5000);
-    connect(&m_irdaTimer, &QTimer::timeout, this, [this] { IrDATimerElapsed(); });
-    m_platform->OnChanged = [this] { HardwareChanged(); };
-    const int result = m_platform->Load();
+    FIrdaTimer.setInterval(5000);
+    connect(&FIrdaTimer, &QTimer::timeout, this, [this] { IrDATimerElapsed(); });
+    FPlatform->OnChanged = [this] { HardwareChanged(); };
+    const int result = FPlatform->Load();
     if (result != 0) {
         ShowPlatformError(result);
-        m_wclVersion = QStringLiteral("Error %1").arg(result);
+        FWclVersion = QStringLiteral("Error %1").arg(result);
         return;
     }
-    m_wclVersion = m_platform->Version();
+    FWclVersion = FPlatform->Version();
     HardwareChanged();
 }
 
@@ -59,61 +59,61 @@ TZYKComm2Manager::~TZYKComm2Manager()
     OnDeviceLost = nullptr;
     OnHardwareChanged = nullptr;
     OnError = nullptr;
-    m_dialog = nullptr;
-    m_connections.Clear();
-    m_serialMode = smDisabled;
-    m_irdaMode = imDisabled;
-    m_usbMode = umDisabled;
-    m_btMode = bmDisabled;
+    FDialog = nullptr;
+    FConnections.Clear();
+    FSerialMode = smDisabled;
+    FIrdaMode = imDisabled;
+    FUsbMode = umDisabled;
+    FBtMode = bmDisabled;
     DestroyBluetoothDiscovery();
     DestroySerialDiscovery();
     DestroyUsbMonitor();
     DestroyIrdaDiscovery();
-    m_platform->OnChanged = nullptr;
-    m_platform->Unload();
+    FPlatform->OnChanged = nullptr;
+    FPlatform->Unload();
 }
 
 void TZYKComm2Manager::SetShowErrorMsg(bool show)
 {
-    m_showErrorMsg = show;
+    FShowErrorMsg = show;
 }
 
 // ---- hardware and messages
 
 void TZYKComm2Manager::HardwareChanged()
 {
-    const TPorts oldPorts = m_ports;
-    m_ports = m_platform->AvailablePorts();
+    const TPorts oldPorts = FPorts;
+    FPorts = FPlatform->AvailablePorts();
     if (OnHardwareChanged)
-        OnHardwareChanged(this, oldPorts, m_ports);
-    for (const auto &item : m_connections)
+        OnHardwareChanged(this, oldPorts, FPorts);
+    for (const auto &item : FConnections)
         item->Notify(this, neHardwareChanged, 0, TDevice{});
 }
 
 void TZYKComm2Manager::ShowPlatformError(int code)
 {
-    ShowError(m_platform->ErrorText(code));
+    ShowError(FPlatform->ErrorText(code));
 }
 
 void TZYKComm2Manager::ShowError(const QString &text)
 {
-    if (m_dialog)
-        m_dialog->ShowMessage(text);
+    if (FDialog)
+        FDialog->ShowMessage(text);
 }
 
 void TZYKComm2Manager::ShowWarning(const QString &text)
 {
-    if (m_dialog)
-        m_dialog->ShowMessage(text);
+    if (FDialog)
+        FDialog->ShowMessage(text);
 }
 
 void TZYKComm2Manager::CommError(TErrMsg code, const QString &text)
 {
     if (OnError)
         OnError(this, code, text);
-    if (m_showErrorMsg && m_dialog) {
-        m_dialog->Beep();
-        m_dialog->ShowMessage(text);
+    if (FShowErrorMsg && FDialog) {
+        FDialog->Beep();
+        FDialog->ShowMessage(text);
     }
 }
 
@@ -126,13 +126,13 @@ TDevices TZYKComm2Manager::DeviceList(TPort port) const
 {
     switch (port) {
     case portCOM:
-        return m_serialDevices;
+        return FSerialDevices;
     case portUSB:
-        return m_usbGaugeDevices;
+        return FUsbGaugeDevices;
     case portIrDA:
-        return m_irdaDevices;
+        return FIrdaDevices;
     case portBT:
-        return m_btDevices;
+        return FBtDevices;
     case portNone:
         break;
     }
@@ -141,21 +141,21 @@ TDevices TZYKComm2Manager::DeviceList(TPort port) const
 
 void TZYKComm2Manager::NotifyItems(TPort port, TNotificationEvent event, const TDevice &device)
 {
-    for (const auto &item : m_connections)
+    for (const auto &item : FConnections)
         if (item->Port() == port)
             item->Notify(this, event, 0, device);
 }
 
 void TZYKComm2Manager::NotifyItemsInPorts(TNotificationEvent event)
 {
-    for (const auto &item : m_connections)
-        if (item->Port() != portNone && m_ports.Contains(item->Port()))
+    for (const auto &item : FConnections)
+        if (item->Port() != portNone && FPorts.Contains(item->Port()))
             item->Notify(this, event, 0, TDevice{});
 }
 
 bool TZYKComm2Manager::AnyItemOpen() const
 {
-    return std::any_of(m_connections.begin(), m_connections.end(), [](const auto &item) {
+    return std::any_of(FConnections.begin(), FConnections.end(), [](const auto &item) {
         return item->State() == isOpen || item->State() == isOpening;
     });
 }
@@ -169,7 +169,7 @@ void TZYKComm2Manager::FoundDevice(TPort port, TDevices &list, int index)
     const TDevice entry = list[index];
     if (OnDeviceFound)
         OnDeviceFound(this, port, entry);
-    for (const auto &item : m_connections) {
+    for (const auto &item : FConnections) {
         if (item->Port() != port)
             continue;
         item->RefreshDeviceList();
@@ -182,7 +182,7 @@ void TZYKComm2Manager::LostDevice(TPort port, TDevices &list, int index)
     if (index < 0 || index >= list.size())
         return;
     const TDevice entry = list.takeAt(index);
-    for (const auto &item : m_connections) {
+    for (const auto &item : FConnections) {
         if (item->Port() != port)
             continue;
         const TDeviceObject *selected = item->SelectedDevice();
@@ -203,23 +203,23 @@ bool TZYKComm2Manager::IsFtdiGauge(const QString &path)
 TDevices TZYKComm2Manager::EnumerateFtdi()
 {
     TDevices result;
-    if (!m_ftdiLoaded)
+    if (!FFtdiLoaded)
         return result;
-    m_platform->SetFtdiMessages(false);
+    FPlatform->SetFtdiMessages(false);
     QList<TFtdiDeviceInfo> list;
     constexpr int attempts = 10;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         list.clear();
-        if (m_platform->FtdiDeviceList(list) != 0 || list.isEmpty())
+        if (FPlatform->FtdiDeviceList(list) != 0 || list.isEmpty())
             break;
         const bool someUnknown =
             std::any_of(list.begin(), list.end(), [](const TFtdiDeviceInfo &d) { return d.Id == 0; });
         // A device that gives no information yet is often still being set up.
         if (!someUnknown || attempt == attempts - 1)
             break;
-        m_platform->Wait(500);
+        FPlatform->Wait(500);
     }
-    m_platform->SetFtdiMessages(true);
+    FPlatform->SetFtdiMessages(true);
     for (const TFtdiDeviceInfo &info : std::as_const(list))
         result.append(FtdiDevice(info));
     std::stable_sort(result.begin(), result.end(), [](const TDevice &a, const TDevice &b) {
@@ -233,133 +233,133 @@ TDevices TZYKComm2Manager::EnumerateFtdi()
 
 void TZYKComm2Manager::SetSerialMode(TSerialMode mode)
 {
-    m_serialDevices.clear();
-    if (!m_ports.Contains(portCOM) || mode == smDisabled) {
-        m_serialMode = smDisabled;
+    FSerialDevices.clear();
+    if (!FPorts.Contains(portCOM) || mode == smDisabled) {
+        FSerialMode = smDisabled;
         DestroySerialDiscovery();
         return;
     }
-    m_serialMode = mode;
-    if (!m_serial) {
-        m_serial = m_platform->CreateSerialDiscovery();
-        if (!m_serial) {
-            m_serialMode = smDisabled;
+    FSerialMode = mode;
+    if (!FSerial) {
+        FSerial = FPlatform->CreateSerialDiscovery();
+        if (!FSerial) {
+            FSerialMode = smDisabled;
             return;
         }
-        m_serial->OnStarted = [this] { SerialStarted(); };
-        m_serial->OnStopped = [this] { SerialStopped(); };
-        m_serial->OnFound = [this](const TSerialPortInfo &port) { SerialFound(port); };
-        m_serial->OnLost = [this](const TSerialPortInfo &port) { SerialLost(port); };
+        FSerial->OnStarted = [this] { SerialStarted(); };
+        FSerial->OnStopped = [this] { SerialStopped(); };
+        FSerial->OnFound = [this](const TSerialPortInfo &port) { SerialFound(port); };
+        FSerial->OnLost = [this](const TSerialPortInfo &port) { SerialLost(port); };
     }
     if (mode == smManualDiscovery) {
-        if (m_serial->Monitoring())
-            m_serial->StopMonitoring();
-    } else if (!m_serial->Monitoring()) {
-        m_serialMode = smManualDiscovery;
+        if (FSerial->Monitoring())
+            FSerial->StopMonitoring();
+    } else if (!FSerial->Monitoring()) {
+        FSerialMode = smManualDiscovery;
         Discover({portCOM});
-        const int result = m_serial->StartMonitoring();
+        const int result = FSerial->StartMonitoring();
         if (result != 0)
             ShowPlatformError(result);
-        m_serialMode = smAutoDiscovery;
+        FSerialMode = smAutoDiscovery;
     }
 }
 
 void TZYKComm2Manager::SetUSBMode(TUSBMode mode)
 {
-    m_usbGaugeDevices.clear();
-    m_usbAllDevices.clear();
-    if (!m_ports.Contains(portUSB) || mode == umDisabled) {
-        m_usbMode = umDisabled;
+    FUsbGaugeDevices.clear();
+    FUsbAllDevices.clear();
+    if (!FPorts.Contains(portUSB) || mode == umDisabled) {
+        FUsbMode = umDisabled;
         DestroyUsbMonitor();
         return;
     }
-    m_usbMode = mode;
-    if (!m_usb) {
-        m_ftdiLoaded = m_platform->LoadFtdi();
-        m_usb = m_platform->CreateUsbMonitor();
-        if (!m_usb) {
-            m_usbMode = umDisabled;
+    FUsbMode = mode;
+    if (!FUsb) {
+        FFtdiLoaded = FPlatform->LoadFtdi();
+        FUsb = FPlatform->CreateUsbMonitor();
+        if (!FUsb) {
+            FUsbMode = umDisabled;
             DestroyUsbMonitor();
             return;
         }
-        m_usb->OnStarted = [this] { UsbStarted(); };
-        m_usb->OnStopped = [this] { UsbStopped(); };
-        m_usb->OnInserted = [this](const TUsbDeviceInfo &usb) { UsbInserted(usb); };
-        m_usb->OnRemoved = [this](const TUsbDeviceInfo &usb) { UsbRemoved(usb); };
+        FUsb->OnStarted = [this] { UsbStarted(); };
+        FUsb->OnStopped = [this] { UsbStopped(); };
+        FUsb->OnInserted = [this](const TUsbDeviceInfo &usb) { UsbInserted(usb); };
+        FUsb->OnRemoved = [this](const TUsbDeviceInfo &usb) { UsbRemoved(usb); };
     }
     if (mode == umManualDiscovery) {
-        if (m_usb->Running())
-            m_usb->Stop();
-    } else if (!m_usb->Running()) {
-        const int result = m_usb->Start();
+        if (FUsb->Running())
+            FUsb->Stop();
+    } else if (!FUsb->Running()) {
+        const int result = FUsb->Start();
         if (result != 0)
             ShowPlatformError(result);
-        m_usbMode = umManualDiscovery;
+        FUsbMode = umManualDiscovery;
         Discover({portUSB});
-        m_usbMode = umAutoDiscovery;
+        FUsbMode = umAutoDiscovery;
     }
 }
 
 void TZYKComm2Manager::SetIrDAMode(TIrDAMode mode)
 {
-    m_irdaDevices.clear();
-    if (!m_ports.Contains(portIrDA) || mode == imDisabled) {
-        m_irdaMode = imDisabled;
+    FIrdaDevices.clear();
+    if (!FPorts.Contains(portIrDA) || mode == imDisabled) {
+        FIrdaMode = imDisabled;
         DestroyIrdaDiscovery();
         return;
     }
-    m_irdaMode = mode;
-    if (!m_irda) {
-        m_irda = m_platform->CreateIrdaDiscovery();
-        if (!m_irda) {
-            m_irdaMode = imDisabled;
+    FIrdaMode = mode;
+    if (!FIrda) {
+        FIrda = FPlatform->CreateIrdaDiscovery();
+        if (!FIrda) {
+            FIrdaMode = imDisabled;
             return;
         }
-        m_irda->OnStarted = [this] { IrdaStarted(); };
-        m_irda->OnComplete = [this](const QList<TIrdaDeviceInfo> *devices) { IrdaComplete(devices); };
-        m_irdaTimer.setInterval(5000);
+        FIrda->OnStarted = [this] { IrdaStarted(); };
+        FIrda->OnComplete = [this](const QList<TIrdaDeviceInfo> *devices) { IrdaComplete(devices); };
+        FIrdaTimer.setInterval(5000);
     }
     if (mode == imAutoDiscovery) {
-        if (!m_irdaTimer.isActive())
-            m_irdaTimer.start();
+        if (!FIrdaTimer.isActive())
+            FIrdaTimer.start();
     } else {
-        m_irdaTimer.stop();
+        FIrdaTimer.stop();
     }
 }
 
 void TZYKComm2Manager::SetBluetoothMode(TBTMode mode)
 {
-    m_btDevices.clear();
-    if (!m_ports.Contains(portBT) || mode == bmDisabled) {
-        m_btMode = bmDisabled;
+    FBtDevices.clear();
+    if (!FPorts.Contains(portBT) || mode == bmDisabled) {
+        FBtMode = bmDisabled;
         DestroyBluetoothDiscovery();
         return;
     }
-    m_btMode = mode;
-    if (!m_bt) {
-        m_bt = m_platform->CreateBluetoothDiscovery();
-        if (!m_bt) {
-            m_btMode = bmDisabled;
+    FBtMode = mode;
+    if (!FBt) {
+        FBt = FPlatform->CreateBluetoothDiscovery();
+        if (!FBt) {
+            FBtMode = bmDisabled;
             return;
         }
-        m_bt->OnStarted = [this] { BluetoothStarted(); };
-        m_bt->OnComplete = [this](const QList<TBluetoothDeviceInfo> *devices) { BluetoothComplete(devices); };
-        m_bt->OnFound = [this](const TBluetoothDeviceInfo &info) { BluetoothFound(info); };
-        m_bt->OnLost = [this](const TBluetoothDeviceInfo &info) { BluetoothLost(info); };
+        FBt->OnStarted = [this] { BluetoothStarted(); };
+        FBt->OnComplete = [this](const QList<TBluetoothDeviceInfo> *devices) { BluetoothComplete(devices); };
+        FBt->OnFound = [this](const TBluetoothDeviceInfo &info) { BluetoothFound(info); };
+        FBt->OnLost = [this](const TBluetoothDeviceInfo &info) { BluetoothLost(info); };
         QList<TBluetoothRadio> radios;
-        const int result = m_bt->EnumRadios(radios);
+        const int result = FBt->EnumRadios(radios);
         if (result != 0)
             ShowPlatformError(result);
         else if (!radios.isEmpty())
-            m_radio = radios.first();
+            FRadio = radios.first();
     }
     if (mode == bmManualDiscovery) {
-        if (m_bt->Discovering())
-            m_bt->StopDiscovery();
-        if (m_bt->Monitoring())
-            m_bt->StopMonitoring();
-    } else if (!m_bt->Monitoring() && m_radio) {
-        const int result = m_bt->StartMonitoring(*m_radio, 5);
+        if (FBt->Discovering())
+            FBt->StopDiscovery();
+        if (FBt->Monitoring())
+            FBt->StopMonitoring();
+    } else if (!FBt->Monitoring() && FRadio) {
+        const int result = FBt->StartMonitoring(*FRadio, 5);
         if (result != 0)
             ShowPlatformError(result);
     }
@@ -367,41 +367,41 @@ void TZYKComm2Manager::SetBluetoothMode(TBTMode mode)
 
 void TZYKComm2Manager::DestroySerialDiscovery()
 {
-    if (!m_serial)
+    if (!FSerial)
         return;
-    if (m_serial->Monitoring())
-        m_serial->StopMonitoring();
-    m_serial.reset();
+    if (FSerial->Monitoring())
+        FSerial->StopMonitoring();
+    FSerial.reset();
 }
 
 void TZYKComm2Manager::DestroyUsbMonitor()
 {
-    if (m_usb) {
-        if (m_usb->Running())
-            m_usb->Stop();
-        m_usb.reset();
+    if (FUsb) {
+        if (FUsb->Running())
+            FUsb->Stop();
+        FUsb.reset();
     }
-    if (m_ftdiLoaded)
-        m_platform->UnloadFtdi();
-    m_ftdiLoaded = false;
+    if (FFtdiLoaded)
+        FPlatform->UnloadFtdi();
+    FFtdiLoaded = false;
 }
 
 void TZYKComm2Manager::DestroyIrdaDiscovery()
 {
-    m_irdaTimer.stop();
-    m_irda.reset();
+    FIrdaTimer.stop();
+    FIrda.reset();
 }
 
 void TZYKComm2Manager::DestroyBluetoothDiscovery()
 {
-    if (m_bt) {
-        if (m_bt->Discovering())
-            m_bt->StopDiscovery();
-        if (m_bt->Monitoring())
-            m_bt->StopMonitoring();
+    if (FBt) {
+        if (FBt->Discovering())
+            FBt->StopDiscovery();
+        if (FBt->Monitoring())
+            FBt->StopMonitoring();
     }
-    m_radio.reset();
-    m_bt.reset();
+    FRadio.reset();
+    FBt.reset();
 }
 
 // ---- immediate discovery
@@ -409,19 +409,19 @@ void TZYKComm2Manager::DestroyBluetoothDiscovery()
 void TZYKComm2Manager::Discover(TPorts ports)
 {
     bool ran = false;
-    if (ports.Contains(portIrDA) && m_irdaMode == imManualDiscovery && m_irda) {
+    if (ports.Contains(portIrDA) && FIrdaMode == imManualDiscovery && FIrda) {
         ran = true;
         DiscoverIrda();
     }
-    if (ports.Contains(portUSB) && m_usbMode == umManualDiscovery && m_usb) {
+    if (ports.Contains(portUSB) && FUsbMode == umManualDiscovery && FUsb) {
         ran = true;
         DiscoverUsb();
     }
-    if (ports.Contains(portCOM) && m_serialMode == smManualDiscovery && m_serial) {
+    if (ports.Contains(portCOM) && FSerialMode == smManualDiscovery && FSerial) {
         ran = true;
         DiscoverSerial();
     }
-    if (ports.Contains(portBT) && m_btMode == bmManualDiscovery && m_bt) {
+    if (ports.Contains(portBT) && FBtMode == bmManualDiscovery && FBt) {
         ran = true;
         DiscoverBluetooth();
     }
@@ -431,27 +431,27 @@ void TZYKComm2Manager::Discover(TPorts ports)
 
 void TZYKComm2Manager::DiscoverIrda()
 {
-    const int result = m_irda->Discover();
+    const int result = FIrda->Discover();
     if (result != 0) {
         ShowPlatformError(result);
         return;
     }
-    while (m_irda && m_irda->Discovering())
-        m_platform->WaitStep();
+    while (FIrda && FIrda->Discovering())
+        FPlatform->WaitStep();
 }
 
 void TZYKComm2Manager::DiscoverUsb()
 {
-    m_usbGaugeDevices.clear();
-    m_usbAllDevices.clear();
+    FUsbGaugeDevices.clear();
+    FUsbAllDevices.clear();
     QList<TUsbDeviceInfo> present;
-    const int result = m_usb->Enumerate(present);
+    const int result = FUsb->Enumerate(present);
     if (result != 0) {
         ShowPlatformError(result);
         return;
     }
     for (const TUsbDeviceInfo &usb : std::as_const(present))
-        m_usbAllDevices.append(UsbDevice(usb));
+        FUsbAllDevices.append(UsbDevice(usb));
 
     const TDevices ftdiDevices = EnumerateFtdi();
     for (const TDevice &ftdi : ftdiDevices) {
@@ -459,33 +459,33 @@ void TZYKComm2Manager::DiscoverUsb()
         if (ftdi.PortName == FtdiInUse()) {
             // Without information the device is the first FTDI gauge not
             // claimed yet, so that its removal is noticed.
-            usb = IndexOf(m_usbAllDevices, [this](const TDevice &d) {
+            usb = IndexOf(FUsbAllDevices, [this](const TDevice &d) {
                 return IsFtdiGauge(d.DevicePath)
-                    && IndexOf(m_usbGaugeDevices, [&d](const TDevice &g) { return g.DevicePath == d.DevicePath; }) < 0;
+                    && IndexOf(FUsbGaugeDevices, [&d](const TDevice &g) { return g.DevicePath == d.DevicePath; }) < 0;
             });
-            if (usb < 0 && !m_usbAllDevices.isEmpty())
+            if (usb < 0 && !FUsbAllDevices.isEmpty())
                 usb = 0;
         } else {
-            usb = IndexOf(m_usbAllDevices, [&ftdi](const TDevice &d) { return PathMatchesFtdi(d.DevicePath, ftdi); });
+            usb = IndexOf(FUsbAllDevices, [&ftdi](const TDevice &d) { return PathMatchesFtdi(d.DevicePath, ftdi); });
         }
         if (usb < 0)
             continue;
         TDevice entry = ftdi;
-        entry.DevicePath = m_usbAllDevices[usb].DevicePath;
-        m_usbGaugeDevices.append(entry);
-        FoundDevice(portUSB, m_usbGaugeDevices, m_usbGaugeDevices.size() - 1);
+        entry.DevicePath = FUsbAllDevices[usb].DevicePath;
+        FUsbGaugeDevices.append(entry);
+        FoundDevice(portUSB, FUsbGaugeDevices, FUsbGaugeDevices.size() - 1);
     }
     if (OnDiscoveryComplete)
-        OnDiscoveryComplete(this, portUSB, m_usbGaugeDevices);
+        OnDiscoveryComplete(this, portUSB, FUsbGaugeDevices);
 }
 
 TDevice TZYKComm2Manager::SerialEntry(const TSerialPortInfo &port) const
 {
     TDevice entry = SerialPortDevice(port);
     if (entry.BusDescription.isEmpty() && entry.PortNumber != 0) {
-        const int usb = IndexOf(m_usbAllDevices, [&entry](const TDevice &d) { return d.PortNumber == entry.PortNumber; });
+        const int usb = IndexOf(FUsbAllDevices, [&entry](const TDevice &d) { return d.PortNumber == entry.PortNumber; });
         if (usb >= 0)
-            entry.BusDescription = m_usbAllDevices[usb].BusDescription;
+            entry.BusDescription = FUsbAllDevices[usb].BusDescription;
     }
     return entry;
 }
@@ -493,26 +493,26 @@ TDevice TZYKComm2Manager::SerialEntry(const TSerialPortInfo &port) const
 void TZYKComm2Manager::DiscoverSerial()
 {
     QList<TSerialPortInfo> ports;
-    if (m_serial->Enumerate(ports) != 0)
+    if (FSerial->Enumerate(ports) != 0)
         return;
-    m_serialDevices.clear();
+    FSerialDevices.clear();
     for (const TSerialPortInfo &port : std::as_const(ports)) {
-        if (IndexOf(m_serialDevices, [&port](const TDevice &d) { return d.PortNumber == port.PortNumber; }) < 0)
-            m_serialDevices.append(SerialEntry(port));
+        if (IndexOf(FSerialDevices, [&port](const TDevice &d) { return d.PortNumber == port.PortNumber; }) < 0)
+            FSerialDevices.append(SerialEntry(port));
     }
-    std::stable_sort(m_serialDevices.begin(), m_serialDevices.end(),
+    std::stable_sort(FSerialDevices.begin(), FSerialDevices.end(),
                      [](const TDevice &a, const TDevice &b) { return a.PortNumber < b.PortNumber; });
-    for (int i = 0; i < m_serialDevices.size(); ++i)
-        FoundDevice(portCOM, m_serialDevices, i);
+    for (int i = 0; i < FSerialDevices.size(); ++i)
+        FoundDevice(portCOM, FSerialDevices, i);
     if (OnDiscoveryComplete)
-        OnDiscoveryComplete(this, portCOM, m_serialDevices);
+        OnDiscoveryComplete(this, portCOM, FSerialDevices);
 }
 
 void TZYKComm2Manager::DiscoverBluetooth()
 {
-    if (!m_radio)
+    if (!FRadio)
         return;
-    const int result = m_bt->Discover(*m_radio, 10, 1);
+    const int result = FBt->Discover(*FRadio, 10, 1);
     if (result != 0)
         ShowPlatformError(result);
 }
@@ -521,9 +521,9 @@ void TZYKComm2Manager::DiscoverBluetooth()
 
 void TZYKComm2Manager::SerialStarted()
 {
-    if (m_serialMode == smManualDiscovery)
+    if (FSerialMode == smManualDiscovery)
         return;
-    m_serialDevices.clear();
+    FSerialDevices.clear();
     if (OnDiscoveryStarted)
         OnDiscoveryStarted(this, portCOM);
     NotifyItems(portCOM, neDiscoveryStarted);
@@ -531,7 +531,7 @@ void TZYKComm2Manager::SerialStarted()
 
 void TZYKComm2Manager::SerialStopped()
 {
-    m_serialDevices.clear();
+    FSerialDevices.clear();
     if (OnDiscoveryStopped)
         OnDiscoveryStopped(this, portCOM);
     NotifyItems(portCOM, neDiscoveryCompleted);
@@ -539,28 +539,28 @@ void TZYKComm2Manager::SerialStopped()
 
 void TZYKComm2Manager::SerialFound(const TSerialPortInfo &port)
 {
-    if (IndexOf(m_serialDevices, [&port](const TDevice &d) { return d.PortNumber == port.PortNumber; }) >= 0)
+    if (IndexOf(FSerialDevices, [&port](const TDevice &d) { return d.PortNumber == port.PortNumber; }) >= 0)
         return;
     int at = 0;
-    for (int i = 0; i < m_serialDevices.size(); ++i)
-        if (m_serialDevices[i].PortNumber < port.PortNumber)
+    for (int i = 0; i < FSerialDevices.size(); ++i)
+        if (FSerialDevices[i].PortNumber < port.PortNumber)
             at = i + 1;
-    m_serialDevices.insert(at, SerialEntry(port));
-    FoundDevice(portCOM, m_serialDevices, at);
+    FSerialDevices.insert(at, SerialEntry(port));
+    FoundDevice(portCOM, FSerialDevices, at);
 }
 
 void TZYKComm2Manager::SerialLost(const TSerialPortInfo &port)
 {
-    LostDevice(portCOM, m_serialDevices,
-               IndexOf(m_serialDevices, [&port](const TDevice &d) { return d.PortNumber == port.PortNumber; }));
+    LostDevice(portCOM, FSerialDevices,
+               IndexOf(FSerialDevices, [&port](const TDevice &d) { return d.PortNumber == port.PortNumber; }));
 }
 
 // ---- USB events
 
 void TZYKComm2Manager::UsbStarted()
 {
-    m_usbGaugeDevices.clear();
-    m_usbAllDevices.clear();
+    FUsbGaugeDevices.clear();
+    FUsbAllDevices.clear();
     if (OnDiscoveryStarted)
         OnDiscoveryStarted(this, portUSB);
     NotifyItems(portUSB, neMonitoringStarted);
@@ -568,8 +568,8 @@ void TZYKComm2Manager::UsbStarted()
 
 void TZYKComm2Manager::UsbStopped()
 {
-    m_usbGaugeDevices.clear();
-    m_usbAllDevices.clear();
+    FUsbGaugeDevices.clear();
+    FUsbAllDevices.clear();
     if (OnDiscoveryStopped)
         OnDiscoveryStopped(this, portUSB);
     NotifyItems(portUSB, neMonitoringStopped);
@@ -579,21 +579,21 @@ void TZYKComm2Manager::UsbInserted(const TUsbDeviceInfo &usb)
 {
     const TDevice device = UsbDevice(usb);
     const QString path = device.DevicePath;
-    int listed = IndexOf(m_usbAllDevices, [&path](const TDevice &d) { return d.DevicePath == path; });
+    int listed = IndexOf(FUsbAllDevices, [&path](const TDevice &d) { return d.DevicePath == path; });
     if (listed < 0) {
-        m_usbAllDevices.append(device);
-        listed = m_usbAllDevices.size() - 1;
+        FUsbAllDevices.append(device);
+        listed = FUsbAllDevices.size() - 1;
     }
-    if (!(IsFtdiGauge(path) && m_ftdiLoaded)) {
+    if (!(IsFtdiGauge(path) && FFtdiLoaded)) {
         if (OnDeviceFound)
-            OnDeviceFound(this, portUSB, m_usbAllDevices[listed]);
+            OnDeviceFound(this, portUSB, FUsbAllDevices[listed]);
         return;
     }
-    if (IndexOf(m_usbGaugeDevices, [&path](const TDevice &d) { return d.DevicePath == path; }) >= 0)
+    if (IndexOf(FUsbGaugeDevices, [&path](const TDevice &d) { return d.DevicePath == path; }) >= 0)
         return;
     const TDevices ftdiDevices = EnumerateFtdi();
     const auto unclaimed = [this](const TDevice &ftdi) {
-        return IndexOf(m_usbGaugeDevices, [&ftdi](const TDevice &g) { return g.SerialNumber == ftdi.SerialNumber; }) < 0;
+        return IndexOf(FUsbGaugeDevices, [&ftdi](const TDevice &g) { return g.SerialNumber == ftdi.SerialNumber; }) < 0;
     };
     // The entry whose serial number the path names, else the first one not listed yet.
     int pick = IndexOf(ftdiDevices, [&](const TDevice &f) { return unclaimed(f) && PathMatchesFtdi(path, f); });
@@ -603,19 +603,19 @@ void TZYKComm2Manager::UsbInserted(const TUsbDeviceInfo &usb)
         return;
     TDevice entry = ftdiDevices[pick];
     entry.DevicePath = path;
-    const int at = std::min<int>(pick, m_usbGaugeDevices.size());
-    m_usbGaugeDevices.insert(at, entry);
-    FoundDevice(portUSB, m_usbGaugeDevices, at);
+    const int at = std::min<int>(pick, FUsbGaugeDevices.size());
+    FUsbGaugeDevices.insert(at, entry);
+    FoundDevice(portUSB, FUsbGaugeDevices, at);
 }
 
 void TZYKComm2Manager::UsbRemoved(const TUsbDeviceInfo &usb)
 {
     const QString path = usb.Path.toUpper();
     const auto samePath = [&path](const TDevice &d) { return d.DevicePath == path; };
-    const int listed = IndexOf(m_usbAllDevices, samePath);
-    const TDevice removed = listed >= 0 ? m_usbAllDevices.takeAt(listed) : UsbDevice(usb);
-    if (IsFtdiGauge(path) && m_ftdiLoaded) {
-        LostDevice(portUSB, m_usbGaugeDevices, IndexOf(m_usbGaugeDevices, samePath));
+    const int listed = IndexOf(FUsbAllDevices, samePath);
+    const TDevice removed = listed >= 0 ? FUsbAllDevices.takeAt(listed) : UsbDevice(usb);
+    if (IsFtdiGauge(path) && FFtdiLoaded) {
+        LostDevice(portUSB, FUsbGaugeDevices, IndexOf(FUsbGaugeDevices, samePath));
         return;
     }
     if (OnDeviceLost)
@@ -626,14 +626,14 @@ void TZYKComm2Manager::UsbRemoved(const TUsbDeviceInfo &usb)
 
 void TZYKComm2Manager::IrDATimerElapsed()
 {
-    m_irdaTimer.stop();
-    m_irdaTimer.setInterval(10000);
+    FIrdaTimer.stop();
+    FIrdaTimer.setInterval(10000);
     if (AnyItemOpen()) {
-        m_irdaTimer.start();
+        FIrdaTimer.start();
         return;
     }
-    if (m_irda && m_irda->Discover() == 0)
-        m_irdaTimer.start();
+    if (FIrda && FIrda->Discover() == 0)
+        FIrdaTimer.start();
 }
 
 void TZYKComm2Manager::IrdaStarted()
@@ -650,20 +650,20 @@ void TZYKComm2Manager::IrdaComplete(const QList<TIrdaDeviceInfo> *devices)
         ShowError(QStringLiteral("Error discovering IrDA devices"));
     } else {
         for (const TIrdaDeviceInfo &info : *devices) {
-            if (IndexOf(m_irdaDevices, [&info](const TDevice &d) { return d.Address == info.Address; }) >= 0)
+            if (IndexOf(FIrdaDevices, [&info](const TDevice &d) { return d.Address == info.Address; }) >= 0)
                 continue;
-            m_irdaDevices.append(IrdaDevice(info));
-            FoundDevice(portIrDA, m_irdaDevices, m_irdaDevices.size() - 1);
+            FIrdaDevices.append(IrdaDevice(info));
+            FoundDevice(portIrDA, FIrdaDevices, FIrdaDevices.size() - 1);
         }
         const auto gone = [devices](const TDevice &d) {
             return std::none_of(devices->begin(), devices->end(),
                                 [&d](const TIrdaDeviceInfo &info) { return info.Address == d.Address; });
         };
-        for (int i = IndexOf(m_irdaDevices, gone); i >= 0; i = IndexOf(m_irdaDevices, gone))
-            LostDevice(portIrDA, m_irdaDevices, i);
+        for (int i = IndexOf(FIrdaDevices, gone); i >= 0; i = IndexOf(FIrdaDevices, gone))
+            LostDevice(portIrDA, FIrdaDevices, i);
     }
     if (OnDiscoveryComplete)
-        OnDiscoveryComplete(this, portIrDA, m_irdaDevices);
+        OnDiscoveryComplete(this, portIrDA, FIrdaDevices);
     NotifyItems(portIrDA, neDiscoveryCompleted);
 }
 
@@ -671,7 +671,7 @@ void TZYKComm2Manager::IrdaComplete(const QList<TIrdaDeviceInfo> *devices)
 
 void TZYKComm2Manager::BluetoothStarted()
 {
-    m_btDevices.clear();
+    FBtDevices.clear();
     if (OnDiscoveryStarted)
         OnDiscoveryStarted(this, portBT);
     NotifyItems(portBT, neDiscoveryStarted);
@@ -680,34 +680,34 @@ void TZYKComm2Manager::BluetoothStarted()
 void TZYKComm2Manager::BluetoothComplete(const QList<TBluetoothDeviceInfo> *devices)
 {
     if (devices) {
-        m_btDevices.clear();
+        FBtDevices.clear();
         for (const TBluetoothDeviceInfo &info : *devices)
-            m_btDevices.append(BluetoothDevice(info));
-        std::stable_sort(m_btDevices.begin(), m_btDevices.end(),
+            FBtDevices.append(BluetoothDevice(info));
+        std::stable_sort(FBtDevices.begin(), FBtDevices.end(),
                          [](const TDevice &a, const TDevice &b) { return QString::compare(a.Name, b.Name) < 0; });
     } else {
         ShowWarning(QStringLiteral("Discovering complete with error"));
     }
     if (OnDiscoveryComplete)
-        OnDiscoveryComplete(this, portBT, m_btDevices);
+        OnDiscoveryComplete(this, portBT, FBtDevices);
     NotifyItems(portBT, neDiscoveryCompleted);
 }
 
 void TZYKComm2Manager::BluetoothFound(const TBluetoothDeviceInfo &info)
 {
     const TDevice device = BluetoothDevice(info);
-    if (IndexOf(m_btDevices, [&device](const TDevice &d) { return d.Address == device.Address; }) >= 0)
+    if (IndexOf(FBtDevices, [&device](const TDevice &d) { return d.Address == device.Address; }) >= 0)
         return;
     int at = 0;
-    for (int i = 0; i < m_btDevices.size(); ++i)
-        if (QString::compare(m_btDevices[i].Name, device.Name) < 0)
+    for (int i = 0; i < FBtDevices.size(); ++i)
+        if (QString::compare(FBtDevices[i].Name, device.Name) < 0)
             at = i + 1;
-    m_btDevices.insert(at, device);
-    FoundDevice(portBT, m_btDevices, at);
+    FBtDevices.insert(at, device);
+    FoundDevice(portBT, FBtDevices, at);
 }
 
 void TZYKComm2Manager::BluetoothLost(const TBluetoothDeviceInfo &info)
 {
     const QString address = info.Address.toUpper();
-    LostDevice(portBT, m_btDevices, IndexOf(m_btDevices, [&address](const TDevice &d) { return d.Address == address; }));
+    LostDevice(portBT, FBtDevices, IndexOf(FBtDevices, [&address](const TDevice &d) { return d.Address == address; }));
 }

@@ -42,37 +42,37 @@ public:
     ~TZYKComm2Manager() override;
 
     // Published properties.
-    TZYKComm2Connection &Connections() { return m_connections; }
-    const TZYKComm2Connection &Connections() const { return m_connections; }
-    void SetConnections(const TZYKComm2Connection &connections) { m_connections.Assign(connections); }
-    TPorts Ports() const { return m_ports; }
-    TSerialMode SerialMode() const { return m_serialMode; }
+    TZYKComm2Connection &Connections() { return FConnections; }
+    const TZYKComm2Connection &Connections() const { return FConnections; }
+    void SetConnections(const TZYKComm2Connection &connections) { FConnections.Assign(connections); }
+    TPorts Ports() const { return FPorts; }
+    TSerialMode SerialMode() const { return FSerialMode; }
     void SetSerialMode(TSerialMode mode);
-    TIrDAMode IrDAMode() const { return m_irdaMode; }
+    TIrDAMode IrDAMode() const { return FIrdaMode; }
     void SetIrDAMode(TIrDAMode mode);
-    TUSBMode USBMode() const { return m_usbMode; }
+    TUSBMode USBMode() const { return FUsbMode; }
     void SetUSBMode(TUSBMode mode);
-    TBTMode BluetoothMode() const { return m_btMode; }
+    TBTMode BluetoothMode() const { return FBtMode; }
     void SetBluetoothMode(TBTMode mode);
-    bool ShowErrorMsg() const override { return m_showErrorMsg; }
+    bool ShowErrorMsg() const override { return FShowErrorMsg; }
     void SetShowErrorMsg(bool show);
-    QString wclVersion() const { return m_wclVersion; }
+    QString wclVersion() const { return FWclVersion; }
     static QString About() { return QStringLiteral("ZYKComm2 Manager 2.0"); }
 
     // Where message boxes go (error and warning boxes, ShowErrorMsg); none: nowhere.
-    void SetUserDialog(IUserDialog *dialog) { m_dialog = dialog; }
+    void SetUserDialog(IUserDialog *dialog) { FDialog = dialog; }
 
     // Immediate discovery on the given transports that are in manual mode.
     void Discover(TPorts ports);
-    void DiscoverAll() { Discover(m_ports); }
+    void DiscoverAll() { Discover(FPorts); }
 
     // The device lists.
-    const TDevices &SerialDevices() const { return m_serialDevices; }
-    const TDevices &IrDADevices() const { return m_irdaDevices; }
-    const TDevices &UsbGaugeDevices() const { return m_usbGaugeDevices; }
-    const TDevices &UsbAllDevices() const { return m_usbAllDevices; }
-    const TDevices &BluetoothDevices() const { return m_btDevices; }
-    const TBluetoothRadio *Radio() const { return m_radio ? &*m_radio : nullptr; }
+    const TDevices &SerialDevices() const { return FSerialDevices; }
+    const TDevices &IrDADevices() const { return FIrdaDevices; }
+    const TDevices &UsbGaugeDevices() const { return FUsbGaugeDevices; }
+    const TDevices &UsbAllDevices() const { return FUsbAllDevices; }
+    const TDevices &BluetoothDevices() const { return FBtDevices; }
+    const TBluetoothRadio *Radio() const { return FRadio ? &*FRadio : nullptr; }
 
     // Reports list[index]: OnDeviceFound, then every item on the port
     // refreshes its list and hears neDeviceFound.
@@ -88,7 +88,7 @@ public:
 
     // The IrDA timer's tick (public so that it can be driven directly).
     void IrDATimerElapsed();
-    const QTimer &IrDATimer() const { return m_irdaTimer; }
+    const QTimer &IrDATimer() const { return FIrdaTimer; }
 
     // IZYKComm2Owner
     TDevices DeviceList(TPort port) const override;
@@ -140,29 +140,29 @@ private:
 
     TDevice SerialEntry(const TSerialPortInfo &port) const;
 
-    std::unique_ptr<IDiscoveryPlatform> m_platform;
-    TZYKComm2Connection m_connections{this};
-    IUserDialog *m_dialog = nullptr;
+    std::unique_ptr<IDiscoveryPlatform> FPlatform;
+    TZYKComm2Connection FConnections{this};
+    IUserDialog *FDialog = nullptr;
 
-    TPorts m_ports;
-    TSerialMode m_serialMode = smDisabled;
-    TIrDAMode m_irdaMode = imDisabled;
-    TUSBMode m_usbMode = umDisabled;
-    TBTMode m_btMode = bmDisabled;
-    bool m_showErrorMsg = false;
-    QString m_wclVersion;
+    TPorts FPorts;
+    TSerialMode FSerialMode = smDisabled;
+    TIrDAMode FIrdaMode = imDisabled;
+    TUSBMode FUsbMode = umDisabled;
+    TBTMode FBtMode = bmDisabled;
+    bool FShowErrorMsg = false;
+    QString FWclVersion;
 
-    TDevices m_serialDevices;
-    TDevices m_irdaDevices;
-    TDevices m_usbGaugeDevices;
-    TDevices m_usbAllDevices;
-    TDevices m_btDevices;
+    TDevices FSerialDevices;
+    TDevices FIrdaDevices;
+    TDevices FUsbGaugeDevices;
+    TDevices FUsbAllDevices;
+    TDevices FBtDevices;
 
-    std::unique_ptr<ISerialDiscovery> m_serial;
-    std::unique_ptr<IUsbMonitor> m_usb;
-    bool m_ftdiLoaded = false;
-    std::unique_ptr<IIrdaDiscovery> m_irda;
-    QTimer m_irdaTimer;
-    std::unique_ptr<IBluetoothDiscovery> m_bt;
-    std::optional<TBluetoothRadio> m_radio;
+    std::unique_ptr<ISerialDiscovery> FSerial;
+    std::unique_ptr<IUsbMonitor> FUsb;
+    bool FFtdiLoaded = false;
+    std::unique_ptr<IIrdaDiscovery> FIrda;
+    QTimer FIrdaTimer;
+    std::unique_ptr<IBluetoothDiscovery> FBt;
+    std::optional<TBluetoothRadio> FRadio;
 };

@@ -7,96 +7,96 @@ namespace {
 constexpr int ConnectTimeoutMs = 5000;
 }
 
-TBluetoothGaugePort::TBluetoothGaugePort(const QString &address) : m_address(address)
+TBluetoothGaugePort::TBluetoothGaugePort(const QString &address) : FAddress(address)
 {
-    m_connectTimer.setSingleShot(true);
-    QObject::connect(&m_socket, &QBluetoothSocket::readyRead, &m_socket, [this] { ReadAvailable(); });
-    QObject::connect(&m_socket, &QBluetoothSocket::connected, &m_socket, [this] {
-        m_connecting = false;
-        m_connectTimer.stop();
+    FConnectTimer.setSingleShot(true);
+    QObject::connect(&FSocket, &QBluetoothSocket::readyRead, &FSocket, [this] { ReadAvailable(); });
+    QObject::connect(&FSocket, &QBluetoothSocket::connected, &FSocket, [this] {
+        FConnecting = false;
+        FConnectTimer.stop();
         ReportState(true, 0);
     });
-    QObject::connect(&m_socket, &QBluetoothSocket::errorOccurred, &m_socket,
+    QObject::connect(&FSocket, &QBluetoothSocket::errorOccurred, &FSocket,
                      [this](QBluetoothSocket::SocketError error) {
-                         SetErrorText(m_address + QStringLiteral(": ") + m_socket.errorString());
-                         if (m_connecting)
+                         SetErrorText(FAddress + QStringLiteral(": ") + FSocket.errorString());
+                         if (FConnecting)
                              ConnectFailed(static_cast<int>(error) + 2);
                      });
-    QObject::connect(&m_socket, &QBluetoothSocket::disconnected, &m_socket, [this] {
-        if (!m_connecting)
+    QObject::connect(&FSocket, &QBluetoothSocket::disconnected, &FSocket, [this] {
+        if (!FConnecting)
             ReportState(false, 0);
     });
-    QObject::connect(&m_connectTimer, &QTimer::timeout, &m_socket, [this] {
-        if (!m_connecting)
+    QObject::connect(&FConnectTimer, &QTimer::timeout, &FSocket, [this] {
+        if (!FConnecting)
             return;
-        SetErrorText(m_address + QStringLiteral(": connect timed out"));
+        SetErrorText(FAddress + QStringLiteral(": connect timed out"));
         ConnectFailed(1);
     });
 }
 
 void TBluetoothGaugePort::ConnectFailed(int error)
 {
-    m_connecting = false;
-    m_connectTimer.stop();
-    m_socket.abort();
+    FConnecting = false;
+    FConnectTimer.stop();
+    FSocket.abort();
     ReportState(true, error);
 }
 
 TErrMsg TBluetoothGaugePort::Open(const TPortSettings &)
 {
-    const QBluetoothAddress address(m_address);
+    const QBluetoothAddress address(FAddress);
     if (address.isNull()) {
-        SetErrorText(m_address + QStringLiteral(": not a Bluetooth address"));
+        SetErrorText(FAddress + QStringLiteral(": not a Bluetooth address"));
         return emConnect;
     }
-    m_connecting = true;
-    m_socket.setPreferredSecurityFlags(QBluetooth::Security::NoSecurity);
-    m_socket.connectToService(address, QBluetoothUuid(QBluetoothUuid::ServiceClassUuid::SerialPort));
-    if (m_socket.state() == QBluetoothSocket::SocketState::UnconnectedState && m_connecting) {
-        m_connecting = false;
-        SetErrorText(m_address + QStringLiteral(": ") + m_socket.errorString());
+    FConnecting = true;
+    FSocket.setPreferredSecurityFlags(QBluetooth::Security::NoSecurity);
+    FSocket.connectToService(address, QBluetoothUuid(QBluetoothUuid::ServiceClassUuid::SerialPort));
+    if (FSocket.state() == QBluetoothSocket::SocketState::UnconnectedState && FConnecting) {
+        FConnecting = false;
+        SetErrorText(FAddress + QStringLiteral(": ") + FSocket.errorString());
         return emConnect;
     }
-    m_connectTimer.start(ConnectTimeoutMs);
+    FConnectTimer.start(ConnectTimeoutMs);
     return emNone;
 }
 
 void TBluetoothGaugePort::Close()
 {
-    m_connecting = false;
-    m_connectTimer.stop();
-    QObject::disconnect(&m_socket, &QBluetoothSocket::disconnected, nullptr, nullptr);
-    m_socket.abort();
-    QObject::connect(&m_socket, &QBluetoothSocket::disconnected, &m_socket, [this] {
-        if (!m_connecting)
+    FConnecting = false;
+    FConnectTimer.stop();
+    QObject::disconnect(&FSocket, &QBluetoothSocket::disconnected, nullptr, nullptr);
+    FSocket.abort();
+    QObject::connect(&FSocket, &QBluetoothSocket::disconnected, &FSocket, [this] {
+        if (!FConnecting)
             ReportState(false, 0);
     });
 }
 
 bool TBluetoothGaugePort::IsOpen() const
 {
-    return m_socket.state() == QBluetoothSocket::SocketState::ConnectedState;
+    return FSocket.state() == QBluetoothSocket::SocketState::ConnectedState;
 }
 
 bool TBluetoothGaugePort::IsDisconnected() const
 {
-    return m_socket.state() == QBluetoothSocket::SocketState::UnconnectedState;
+    return FSocket.state() == QBluetoothSocket::SocketState::UnconnectedState;
 }
 
 TErrMsg TBluetoothGaugePort::Write(const QByteArray &bytes)
 {
-    if (!IsOpen() || m_socket.write(bytes) != bytes.size())
+    if (!IsOpen() || FSocket.write(bytes) != bytes.size())
         return emSendData;
     return emNone;
 }
 
 void TBluetoothGaugePort::PurgeReceive()
 {
-    m_socket.readAll();
+    FSocket.readAll();
 }
 
 void TBluetoothGaugePort::ReadAvailable()
 {
-    const QByteArray bytes = m_socket.readAll();
+    const QByteArray bytes = FSocket.readAll();
     Deliver(reinterpret_cast<const quint8 *>(bytes.constData()), static_cast<int>(bytes.size()));
 }

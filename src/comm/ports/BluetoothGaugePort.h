@@ -23,8 +23,8 @@ private:
     void ReadAvailable();
     void ConnectFailed(int error);
 
-    QString m_address;
-    QBluetoothSocket m_socket{QBluetoothServiceInfo::RfcommProtocol};
-    QTimer m_connectTimer;
-    bool m_connecting = false;
+    QString FAddress;
+    QBluetoothSocket FSocket{QBluetoothServiceInfo::RfcommProtocol};
+    QTimer FConnectTimer;
+    bool FConnecting = false;
 };

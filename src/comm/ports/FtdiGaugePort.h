@@ -12,6 +12,11 @@ struct ftdi_context;
 // reset, latency timer, 64-byte transfers, baud rate, 8N1, time-outs. A
 // receive thread reads what arrives and hands it to the data handler on that
 // thread.
+//
+// A libftdi context is not thread-safe, so every call on it while the
+// receive thread runs holds FContextLock. Each read returns after the latency
+// timer at the latest, and the receive thread steps back while a caller waits
+// for the lock, so writes are not held up by the reads.
 class TFtdiGaugePort : public TGaugePort
 {
 public:
@@ -30,10 +35,15 @@ public:
 private:
     bool Check(int status, const char *operation);
     void ReceiveLoop();
+    int ReadChunk(unsigned char *buffer, int size);
+    void LostLink(int status);
+    // FContextLock for a caller; the receive thread lets callers go first.
+    std::unique_lock<std::mutex> LockForCaller();
 
-    QString m_serialNumber;
-    ftdi_context *m_ftdi = nullptr;
-    std::mutex m_readLock;  // reads, purges and line settings
-    std::thread m_receiveThread;
-    std::atomic<bool> m_stop{false};
+    QString FSerialNumber;
+    ftdi_context *FFtdi = nullptr;
+    std::mutex FContextLock;
+    std::atomic<int> FCallersWaiting{0};
+    std::thread FReceiveThread;
+    std::atomic<bool> FStop{false};
 };

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // Line settings a connection item hands to its transport when opening.
@@ -19,7 +20,9 @@ struct TPortSettings
 
 // One transport to one gauge (serial line, FTDI USB, Bluetooth RFCOMM, IrDA,
 // TCP, in-process loopback). Received bytes go to the data handler, on the
-// thread that owns the transport or, for FTDI, on its receive thread.
+// thread that owns the transport or, for FTDI, on its receive thread; state
+// reports may come from that thread too (the connection item queues them to
+// its own thread).
 class TGaugePort
 {
 public:
@@ -54,30 +57,40 @@ public:
     // True for the FTDI transport, whose open handle the item mirrors in TDevice::Handle.
     virtual bool IsUsb() const { return false; }
 
-    QString ErrorText() const { return m_errorText; }
+    QString ErrorText() const
+    {
+        std::lock_guard guard(FErrorTextLock);
+        return FErrorText;
+    }
 
-    void SetDataHandler(TDataHandler handler) { m_dataHandler = std::move(handler); }
-    void SetStateHandler(TStateHandler handler) { m_stateHandler = std::move(handler); }
+    void SetDataHandler(TDataHandler handler) { FDataHandler = std::move(handler); }
+    void SetStateHandler(TStateHandler handler) { FStateHandler = std::move(handler); }
 
     // Keeps an object alive as long as this transport (the peer of a loopback).
-    void KeepAlive(std::shared_ptr<void> object) { m_keptAlive.push_back(std::move(object)); }
+    void KeepAlive(std::shared_ptr<void> object) { FKeptAlive.push_back(std::move(object)); }
 
 protected:
     void Deliver(const quint8 *data, int size)
     {
-        if (m_dataHandler && size > 0)
-            m_dataHandler(data, size);
+        if (FDataHandler && size > 0)
+            FDataHandler(data, size);
     }
     void ReportState(bool connected, int error)
     {
-        if (m_stateHandler)
-            m_stateHandler(connected, error);
+        if (FStateHandler)
+            FStateHandler(connected, error);
     }
-    void SetErrorText(const QString &text) { m_errorText = text; }
+    // Any thread: a receive thread may record why it stopped.
+    void SetErrorText(const QString &text)
+    {
+        std::lock_guard guard(FErrorTextLock);
+        FErrorText = text;
+    }
 
 private:
-    TDataHandler m_dataHandler;
-    TStateHandler m_stateHandler;
-    QString m_errorText;
-    std::vector<std::shared_ptr<void>> m_keptAlive;
+    TDataHandler FDataHandler;
+    TStateHandler FStateHandler;
+    mutable std::mutex FErrorTextLock;
+    QString FErrorText;
+    std::vector<std::shared_ptr<void>> FKeptAlive;
 };

@@ -7,7 +7,7 @@
 class TIrdaGaugePort : public TGaugePort
 {
 public:
-    explicit TIrdaGaugePort(const QString &address) : m_address(address) {}
+    explicit TIrdaGaugePort(const QString &address) : FAddress(address) {}
 
     TErrMsg Open(const TPortSettings &) override
     {
@@ -19,5 +19,5 @@ public:
     TErrMsg Write(const QByteArray &) override { return emSendData; }
 
 private:
-    QString m_address;
+    QString FAddress;
 };

@@ -20,51 +20,51 @@ std::pair<std::unique_ptr<TLoopbackPort>, std::unique_ptr<TLoopbackPort>> TLoopb
 }
 
 TLoopbackPort::TLoopbackPort(std::shared_ptr<TLoopbackLink> link, int side)
-    : m_link(std::move(link)), m_side(side)
+    : FLink(std::move(link)), FSide(side)
 {
-    m_link->ends[m_side] = this;
+    FLink->ends[FSide] = this;
 }
 
 TLoopbackPort::~TLoopbackPort()
 {
-    std::lock_guard guard(m_link->lock);
-    m_link->ends[m_side] = nullptr;
+    std::lock_guard guard(FLink->lock);
+    FLink->ends[FSide] = nullptr;
 }
 
 TErrMsg TLoopbackPort::Open(const TPortSettings &)
 {
-    std::lock_guard guard(m_link->lock);
-    m_open = m_link->ends[1 - m_side] != nullptr;
-    if (!m_open)
+    std::lock_guard guard(FLink->lock);
+    FOpen = FLink->ends[1 - FSide] != nullptr;
+    if (!FOpen)
         SetErrorText(QStringLiteral("The other end of the link is gone"));
-    return m_open ? emNone : emConnect;
+    return FOpen ? emNone : emConnect;
 }
 
 void TLoopbackPort::Close()
 {
-    m_open = false;
-    std::lock_guard guard(m_link->lock);
-    m_link->pending[m_side].clear();
+    FOpen = false;
+    std::lock_guard guard(FLink->lock);
+    FLink->pending[FSide].clear();
 }
 
 bool TLoopbackPort::IsOpen() const
 {
-    return m_open;
+    return FOpen;
 }
 
 TErrMsg TLoopbackPort::Write(const QByteArray &bytes)
 {
-    if (!m_open)
+    if (!FOpen)
         return emSendData;
     TLoopbackPort *peer = nullptr;
     {
-        std::lock_guard guard(m_link->lock);
-        peer = m_link->ends[1 - m_side];
+        std::lock_guard guard(FLink->lock);
+        peer = FLink->ends[1 - FSide];
         if (!peer)
             return emSendData;
-        m_link->pending[1 - m_side].append(bytes);
-        if (!peer->m_immediate) {
-            QMetaObject::invokeMethod(&peer->m_context, [peer] { peer->Poll(); }, Qt::QueuedConnection);
+        FLink->pending[1 - FSide].append(bytes);
+        if (!peer->FImmediate) {
+            QMetaObject::invokeMethod(&peer->FContext, [peer] { peer->Poll(); }, Qt::QueuedConnection);
             return emNone;
         }
     }
@@ -74,8 +74,8 @@ TErrMsg TLoopbackPort::Write(const QByteArray &bytes)
 
 void TLoopbackPort::PurgeReceive()
 {
-    std::lock_guard guard(m_link->lock);
-    m_link->pending[m_side].clear();
+    std::lock_guard guard(FLink->lock);
+    FLink->pending[FSide].clear();
 }
 
 void TLoopbackPort::Poll()
@@ -87,29 +87,29 @@ void TLoopbackPort::Arrived()
 {
     QByteArray bytes;
     {
-        std::lock_guard guard(m_link->lock);
-        bytes.swap(m_link->pending[m_side]);
+        std::lock_guard guard(FLink->lock);
+        bytes.swap(FLink->pending[FSide]);
     }
-    if (m_open)
+    if (FOpen)
         Deliver(reinterpret_cast<const quint8 *>(bytes.constData()), static_cast<int>(bytes.size()));
 }
 
 void TLoopbackPort::HangUp()
 {
-    m_open = false;
+    FOpen = false;
     TLoopbackPort *peer = nullptr;
     {
-        std::lock_guard guard(m_link->lock);
-        peer = m_link->ends[1 - m_side];
+        std::lock_guard guard(FLink->lock);
+        peer = FLink->ends[1 - FSide];
     }
     if (peer)
-        QMetaObject::invokeMethod(&peer->m_context, [peer] { peer->PeerHungUp(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&peer->FContext, [peer] { peer->PeerHungUp(); }, Qt::QueuedConnection);
 }
 
 void TLoopbackPort::PeerHungUp()
 {
-    if (!m_open)
+    if (!FOpen)
         return;
-    m_open = false;
+    FOpen = false;
     ReportState(false, 0);
 }

@@ -29,7 +29,7 @@ public:
     void Poll() override;
 
     // Hand bytes written by the peer over inside the peer's Write() (same thread only).
-    void SetImmediateDelivery(bool immediate) { m_immediate = immediate; }
+    void SetImmediateDelivery(bool immediate) { FImmediate = immediate; }
     // Ends the link as a peer hang-up would: both ends stop and the other end reports it.
     void HangUp();
 
@@ -38,9 +38,9 @@ private:
     void Arrived();
     void PeerHungUp();
 
-    std::shared_ptr<TLoopbackLink> m_link;
-    int m_side;
-    bool m_open = true;
-    bool m_immediate = false;
-    QObject m_context;  // queued deliveries run on its thread and die with it
+    std::shared_ptr<TLoopbackLink> FLink;
+    int FSide;
+    bool FOpen = true;
+    bool FImmediate = false;
+    QObject FContext;  // queued deliveries run on its thread and die with it
 };

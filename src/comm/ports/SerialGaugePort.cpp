@@ -1,13 +1,13 @@
 #include "SerialGaugePort.h"
 
-TSerialGaugePort::TSerialGaugePort(const QString &path) : m_path(path)
+TSerialGaugePort::TSerialGaugePort(const QString &path) : FPath(path)
 {
-    QObject::connect(&m_serial, &QSerialPort::readyRead, &m_serial, [this] { ReadAvailable(); });
-    QObject::connect(&m_serial, &QSerialPort::errorOccurred, &m_serial, [this](QSerialPort::SerialPortError error) {
+    QObject::connect(&FSerial, &QSerialPort::readyRead, &FSerial, [this] { ReadAvailable(); });
+    QObject::connect(&FSerial, &QSerialPort::errorOccurred, &FSerial, [this](QSerialPort::SerialPortError error) {
         // The device went away (USB adapter pulled, pty master closed).
-        if (error == QSerialPort::ResourceError && m_serial.isOpen()) {
-            SetErrorText(m_serial.errorString());
-            m_serial.close();
+        if (error == QSerialPort::ResourceError && FSerial.isOpen()) {
+            SetErrorText(FSerial.errorString());
+            FSerial.close();
             ReportState(false, static_cast<int>(error));
         }
     });
@@ -15,73 +15,73 @@ TSerialGaugePort::TSerialGaugePort(const QString &path) : m_path(path)
 
 TErrMsg TSerialGaugePort::Open(const TPortSettings &settings)
 {
-    m_serial.setPortName(m_path);
-    if (!m_serial.open(QIODevice::ReadWrite)) {
-        SetErrorText(m_path + QStringLiteral(": ") + m_serial.errorString());
+    FSerial.setPortName(FPath);
+    if (!FSerial.open(QIODevice::ReadWrite)) {
+        SetErrorText(FPath + QStringLiteral(": ") + FSerial.errorString());
         return emConnect;
     }
-    const bool configured = m_serial.setBaudRate(static_cast<qint32>(settings.BaudRate))
-        && m_serial.setDataBits(QSerialPort::Data8) && m_serial.setParity(QSerialPort::NoParity)
-        && m_serial.setStopBits(QSerialPort::OneStop) && m_serial.setFlowControl(QSerialPort::NoFlowControl);
+    const bool configured = FSerial.setBaudRate(static_cast<qint32>(settings.BaudRate))
+        && FSerial.setDataBits(QSerialPort::Data8) && FSerial.setParity(QSerialPort::NoParity)
+        && FSerial.setStopBits(QSerialPort::OneStop) && FSerial.setFlowControl(QSerialPort::NoFlowControl);
     if (!configured) {
-        SetErrorText(m_path + QStringLiteral(": ") + m_serial.errorString());
-        m_serial.close();
+        SetErrorText(FPath + QStringLiteral(": ") + FSerial.errorString());
+        FSerial.close();
         return emConnect;
     }
-    m_serial.clear(QSerialPort::AllDirections);
+    FSerial.clear(QSerialPort::AllDirections);
     return emNone;
 }
 
 void TSerialGaugePort::Close()
 {
-    if (m_serial.isOpen())
-        m_serial.close();
+    if (FSerial.isOpen())
+        FSerial.close();
 }
 
 bool TSerialGaugePort::IsOpen() const
 {
-    return m_serial.isOpen();
+    return FSerial.isOpen();
 }
 
 TErrMsg TSerialGaugePort::Write(const QByteArray &bytes)
 {
-    if (!m_serial.isOpen() || m_serial.write(bytes) != bytes.size())
+    if (!FSerial.isOpen() || FSerial.write(bytes) != bytes.size())
         return emSendData;
-    m_serial.flush();
+    FSerial.flush();
     return emNone;
 }
 
 void TSerialGaugePort::PurgeReceive()
 {
-    if (!m_serial.isOpen())
+    if (!FSerial.isOpen())
         return;
-    m_serial.clear(QSerialPort::Input);
-    m_serial.readAll();
+    FSerial.clear(QSerialPort::Input);
+    FSerial.readAll();
 }
 
 void TSerialGaugePort::Poll()
 {
-    if (m_serial.isOpen() && m_serial.bytesAvailable() > 0)
+    if (FSerial.isOpen() && FSerial.bytesAvailable() > 0)
         ReadAvailable();
 }
 
 void TSerialGaugePort::SetBaudRate(quint32 baudRate)
 {
-    if (m_serial.isOpen())
-        m_serial.setBaudRate(static_cast<qint32>(baudRate));
+    if (FSerial.isOpen())
+        FSerial.setBaudRate(static_cast<qint32>(baudRate));
 }
 
 void TSerialGaugePort::ReadAvailable()
 {
-    const QByteArray bytes = m_serial.readAll();
+    const QByteArray bytes = FSerial.readAll();
     Deliver(reinterpret_cast<const quint8 *>(bytes.constData()), static_cast<int>(bytes.size()));
 }
 
 bool TSerialGaugePort::WaitForData(int ms)
 {
-    if (!m_serial.isOpen())
+    if (!FSerial.isOpen())
         return false;
-    if (!m_serial.waitForReadyRead(ms))
-        m_serial.clearError();
+    if (!FSerial.waitForReadyRead(ms))
+        FSerial.clearError();
     return true;
 }

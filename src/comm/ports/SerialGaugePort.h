@@ -23,6 +23,6 @@ public:
 private:
     void ReadAvailable();
 
-    QString m_path;
-    QSerialPort m_serial;
+    QString FPath;
+    QSerialPort FSerial;
 };

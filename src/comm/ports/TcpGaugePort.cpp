@@ -4,32 +4,32 @@ namespace {
 constexpr int ConnectTimeoutMs = 5000;
 }
 
-TTcpGaugePort::TTcpGaugePort(const QString &address) : m_address(address)
+TTcpGaugePort::TTcpGaugePort(const QString &address) : FAddress(address)
 {
-    m_connectTimer.setSingleShot(true);
-    QObject::connect(&m_socket, &QTcpSocket::readyRead, &m_socket, [this] { ReadAvailable(); });
-    QObject::connect(&m_socket, &QTcpSocket::connected, &m_socket, [this] {
-        m_connecting = false;
-        m_connectTimer.stop();
-        m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    FConnectTimer.setSingleShot(true);
+    QObject::connect(&FSocket, &QTcpSocket::readyRead, &FSocket, [this] { ReadAvailable(); });
+    QObject::connect(&FSocket, &QTcpSocket::connected, &FSocket, [this] {
+        FConnecting = false;
+        FConnectTimer.stop();
+        FSocket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
         ReportState(true, 0);
     });
-    QObject::connect(&m_socket, &QTcpSocket::errorOccurred, &m_socket, [this](QAbstractSocket::SocketError error) {
-        SetErrorText(m_address + QStringLiteral(": ") + m_socket.errorString());
-        if (m_connecting) {
-            m_connecting = false;
-            m_connectTimer.stop();
-            m_socket.abort();
+    QObject::connect(&FSocket, &QTcpSocket::errorOccurred, &FSocket, [this](QAbstractSocket::SocketError error) {
+        SetErrorText(FAddress + QStringLiteral(": ") + FSocket.errorString());
+        if (FConnecting) {
+            FConnecting = false;
+            FConnectTimer.stop();
+            FSocket.abort();
             ReportState(true, static_cast<int>(error) + 1);
         }
     });
-    QObject::connect(&m_socket, &QTcpSocket::disconnected, &m_socket, [this] { ReportState(false, 0); });
-    QObject::connect(&m_connectTimer, &QTimer::timeout, &m_socket, [this] {
-        if (!m_connecting)
+    QObject::connect(&FSocket, &QTcpSocket::disconnected, &FSocket, [this] { ReportState(false, 0); });
+    QObject::connect(&FConnectTimer, &QTimer::timeout, &FSocket, [this] {
+        if (!FConnecting)
             return;
-        m_connecting = false;
-        SetErrorText(m_address + QStringLiteral(": connect timed out"));
-        m_socket.abort();
+        FConnecting = false;
+        SetErrorText(FAddress + QStringLiteral(": connect timed out"));
+        FSocket.abort();
         ReportState(true, static_cast<int>(QAbstractSocket::SocketTimeoutError) + 1);
     });
 }
@@ -57,51 +57,51 @@ TErrMsg TTcpGaugePort::Open(const TPortSettings &)
 {
     QString host;
     quint16 port = 0;
-    if (!ParseAddress(m_address, host, port)) {
-        SetErrorText(m_address + QStringLiteral(": not of the form tcp:HOST:PORT"));
+    if (!ParseAddress(FAddress, host, port)) {
+        SetErrorText(FAddress + QStringLiteral(": not of the form tcp:HOST:PORT"));
         return emConnect;
     }
-    m_connecting = true;
-    m_socket.connectToHost(host, port);
-    m_connectTimer.start(ConnectTimeoutMs);
+    FConnecting = true;
+    FSocket.connectToHost(host, port);
+    FConnectTimer.start(ConnectTimeoutMs);
     return emNone;
 }
 
 void TTcpGaugePort::Close()
 {
-    m_connecting = false;
-    m_connectTimer.stop();
-    QObject::disconnect(&m_socket, &QTcpSocket::disconnected, nullptr, nullptr);
-    m_socket.abort();
-    QObject::connect(&m_socket, &QTcpSocket::disconnected, &m_socket, [this] { ReportState(false, 0); });
+    FConnecting = false;
+    FConnectTimer.stop();
+    QObject::disconnect(&FSocket, &QTcpSocket::disconnected, nullptr, nullptr);
+    FSocket.abort();
+    QObject::connect(&FSocket, &QTcpSocket::disconnected, &FSocket, [this] { ReportState(false, 0); });
 }
 
 bool TTcpGaugePort::IsOpen() const
 {
-    return m_socket.state() == QAbstractSocket::ConnectedState;
+    return FSocket.state() == QAbstractSocket::ConnectedState;
 }
 
 bool TTcpGaugePort::IsDisconnected() const
 {
-    return m_socket.state() == QAbstractSocket::UnconnectedState;
+    return FSocket.state() == QAbstractSocket::UnconnectedState;
 }
 
 TErrMsg TTcpGaugePort::Write(const QByteArray &bytes)
 {
-    if (!IsOpen() || m_socket.write(bytes) != bytes.size())
+    if (!IsOpen() || FSocket.write(bytes) != bytes.size())
         return emSendData;
-    m_socket.flush();
+    FSocket.flush();
     return emNone;
 }
 
 void TTcpGaugePort::PurgeReceive()
 {
-    m_socket.readAll();
+    FSocket.readAll();
 }
 
 void TTcpGaugePort::ReadAvailable()
 {
-    const QByteArray bytes = m_socket.readAll();
+    const QByteArray bytes = FSocket.readAll();
     Deliver(reinterpret_cast<const quint8 *>(bytes.constData()), static_cast<int>(bytes.size()));
 }
 
@@ -109,6 +109,6 @@ bool TTcpGaugePort::WaitForData(int ms)
 {
     if (!IsOpen())
         return false;
-    m_socket.waitForReadyRead(ms);
+    FSocket.waitForReadyRead(ms);
     return true;
 }

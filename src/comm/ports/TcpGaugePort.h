@@ -26,8 +26,8 @@ public:
 private:
     void ReadAvailable();
 
-    QString m_address;
-    QTcpSocket m_socket;
-    QTimer m_connectTimer;
-    bool m_connecting = false;
+    QString FAddress;
+    QTcpSocket FSocket;
+    QTimer FConnectTimer;
+    bool FConnecting = false;
 };

@@ -2,9 +2,12 @@
 
 #include "StatData.h"
 
+#include "app/Settings.h"
+
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
@@ -72,6 +75,18 @@ QString ThicknessUnitText(int unitIndex)
     if (unitIndex < 0 || unitIndex >= ThicknessUnitCount)
         unitIndex = tuMicrometre;
     return UnitTexts()[static_cast<std::size_t>(unitIndex)];
+}
+
+TThicknessFormat ThicknessFormatFromSettings(const TSettingsRecord &settings)
+{
+    TThicknessFormat format;
+    format.BaseUnit = settings.BaseUnit;
+    format.FixDecimal = settings.FixDecimal;
+    format.Decimal = std::clamp(settings.Decimal, 0, 9);
+    format.AutoRange = settings.AutoRange;
+    // As the settings dialog reads it: anything but "." is the comma.
+    format.DecimalSeparator = settings.DecimalSeparator == u'.' ? u'.' : u',';
+    return format;
 }
 
 TFormattedThickness FormatThickness(double micrometres, int extraDecimals, const TThicknessFormat &format)
@@ -153,10 +168,12 @@ double ParseThickness(const QString &text, int baseUnit)
     while (end < rest.size() && IsNumberChar(rest[end]))
         ++end;
 
+    // Always "." as the separator, whatever the process locale says.
     const QByteArray number = rest.mid(start, end - start).toLatin1();
-    char *parsedEnd = nullptr;
-    const double value = std::strtod(number.constData(), &parsedEnd);
-    if (number.isEmpty() || parsedEnd != number.constData() + number.size())
+    double value = 0;
+    const char *numberEnd = number.constData() + number.size();
+    const auto [parsedEnd, failure] = std::from_chars(number.constData(), numberEnd, value);
+    if (number.isEmpty() || failure != std::errc() || parsedEnd != numberEnd)
         return NoValue;
 
     QString unit = rest.mid(end).trimmed();

@@ -24,6 +24,10 @@ struct TThicknessFormat
     QChar DecimalSeparator = QLatin1Char('.');
 };
 
+struct TSettingsRecord;
+// The unit settings of the user's settings record.
+TThicknessFormat ThicknessFormatFromSettings(const TSettingsRecord &settings);
+
 struct TFormattedThickness
 {
     QString Text;                 // empty for a missing value

@@ -1,7 +1,12 @@
 #include "store/batch/StatData.h"
 #include "store/batch/ThicknessUnits.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
 
 namespace {
 
@@ -81,7 +86,7 @@ TEST(ThicknessUnits, FormatReportsRoundedValueAndDecimals)
     }
 }
 
-TEST(ThicknessUnits, ParsesTypedValues)
+static void ExpectParsesTypedValues()
 {
     struct Case {
         const char *text;
@@ -110,6 +115,47 @@ TEST(ThicknessUnits, ParsesTypedValues)
 
     for (const char *bad : {"", "mm", "abc", "1.2.3 mm", "--5", "5-"})
         EXPECT_TRUE(IsNoValue(ParseThickness(QString::fromUtf8(bad), tuMicrometre))) << bad;
+}
+
+TEST(ThicknessUnits, ParsesTypedValues)
+{
+    ExpectParsesTypedValues();
+}
+
+// A process running with a comma locale (LC_ALL=de_DE.UTF-8) reads and shows
+// the same values: the locale is compiled into a temporary folder, so the
+// machine needs the locale sources but no generated German locale.
+class CommaLocale : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FFolder.isValid());
+        const QByteArray folder = FFolder.path().toLocal8Bit();
+        const QByteArray command = "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
+        // localedef answers 1 for mere warnings; the compiled locale decides.
+        ASSERT_NE(std::system(command.constData()), -1);
+        ASSERT_EQ(setenv("LOCPATH", folder.constData(), 1), 0);
+        ASSERT_TRUE(std::setlocale(LC_ALL, "de_DE.UTF-8")) << "localedef could not compile de_DE (package locales)";
+        ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    }
+    void TearDown() override
+    {
+        std::setlocale(LC_ALL, "C");
+        unsetenv("LOCPATH");
+    }
+
+private:
+    QTemporaryDir FFolder;
+};
+
+TEST_F(CommaLocale, ParsesAndFormatsAsInTheCLocale)
+{
+    ExpectParsesTypedValues();
+    EXPECT_EQ(FormatThickness(12.5, 0, Format(tuMicrometre)).Text, QStringLiteral("12.5 um"));
+    TThicknessFormat comma = Format(tuMillimetre);
+    comma.DecimalSeparator = u',';
+    EXPECT_EQ(FormatThickness(1234, 0, comma).Text, QStringLiteral("1,234 mm"));
 }
 
 TEST(ThicknessUnits, UnitEntryFiltersAndCompletes)
