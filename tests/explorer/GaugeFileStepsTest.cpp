@@ -2,6 +2,7 @@
 
 #include "comm/commands/GaugeTestLink.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -115,6 +116,23 @@ TEST(GaugeFileSteps, StepFailsWithErrorAfterThreeAttempts)
     EXPECT_NE(active, NoEntry);
     EXPECT_EQ(LogLines(s.log), QStringList({QStringLiteral("Get active batch treeindex > Error"),
                                             QStringLiteral("Close activebatch > OK")}));
+}
+
+TEST(GaugeFileSteps, CancelledStepMakesNoFurtherAttempt)
+{
+    // The gauge falls silent: three attempts with 30 pings between them
+    // would take well over a minute.
+    TSimSteps s;
+    ASSERT_TRUE(s.link.Sim->Faults().Add(QStringLiteral("mute=FB:1")));
+    QElapsedTimer timer;
+    timer.start();
+    s.link.Item.SetCancelCheck([&] { return timer.elapsed() >= 100; });
+    int index = -1;
+    EXPECT_FALSE(s.steps.GetActiveBatch(index));
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_EQ(s.link.Sim->Faults().Requests(), 1);  // no ping, no repeat
+    EXPECT_EQ(LogLines(s.log), QStringList{QStringLiteral("Get active batch treeindex > Error")});
+    EXPECT_EQ(s.link.Item.RetryMax(), 2u);
 }
 
 TEST(GaugeFileSteps, PCModeClosesAndReopensTheActiveBatch)
