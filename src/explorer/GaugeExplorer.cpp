@@ -219,9 +219,9 @@ bool TGaugeExplorer::ReadParamTable(TGauge2ParamList &list)
     list.clear();
     TGauge2FileParamRead &read = FGauge.FileParamRead;
     // A gauge without a parameter directory does not answer the count:
-    // that is an empty table, not a failure.
+    // that is an empty table, not a failure (a lost link is one, though).
     if (!Reliably([&] { return read.ReadParamCount() && read.Reply.Count() == 2; }))
-        return true;
+        return Connection().State() == isOpen;
     list.resize(read.ParamCount);
     for (size_t i = 0; i < list.size(); ++i) {
         if (!Reliably([&] { return read.ReadParamEntry(quint8(i)) && read.Reply.Count() > 4; }))
@@ -403,7 +403,8 @@ bool TGaugeExplorer::ReadLevel(TGaugeTreeNode *node, bool expand)
     TGauge2FileTreeGet &get = FGauge.FileTreeGet;
     const bool isRoot = node->Data.ElementType == etGauge;
     const QString mode = isRoot ? QStringLiteral("A") : QStringLiteral("D");
-    const auto start = TTreeLevelWalk::Start(Reliably([&] { return get.Execute(mode, quint16(node->Data.TreeIndex)); }), get);
+    const bool started = Reliably([&] { return get.Execute(mode, quint16(node->Data.TreeIndex)); });
+    const TTreeLevelWalk::TStep start = TTreeLevelWalk::Start(started, get);
     if (start != TTreeLevelWalk::twEntry)
         return start == TTreeLevelWalk::twEnd;
     QSet<quint16> visited;

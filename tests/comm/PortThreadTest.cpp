@@ -17,6 +17,8 @@ class TThreadedPort : public TGaugePort
 {
 public:
     std::function<QByteArray(const QByteArray &frame)> Respond;
+    bool Usb = false;
+    std::vector<std::thread::id> Closes;
 
     ~TThreadedPort() override { JoinAll(); }
 
@@ -27,9 +29,11 @@ public:
     }
     void Close() override
     {
+        Closes.push_back(std::this_thread::get_id());
         JoinAll();
         FOpen = false;
     }
+    bool IsUsb() const override { return Usb; }
     bool IsOpen() const override { return FOpen; }
     TErrMsg Write(const QByteArray &bytes) override
     {
@@ -139,6 +143,20 @@ TEST_F(PortThreadFixture, LostLinkReachesHandlersOnTheItemThreadOnly)
     EXPECT_EQ(notifications[0].Error, -7);
     EXPECT_EQ(notifications[0].Thread, itemThread);
     EXPECT_EQ(item->State(), isClosed);
+}
+
+TEST_F(PortThreadFixture, LostUsbLinkClosesTheTransportOnTheItemThread)
+{
+    // The FTDI transport waits for its receive thread when closed, which that
+    // thread itself cannot do.
+    port->Usb = true;
+    port->LoseLinkFromOtherThread(-4);
+    EXPECT_TRUE(port->Closes.empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(port->Closes, std::vector<std::thread::id>{itemThread});
+    ASSERT_EQ(notifications.size(), 1u);
+    EXPECT_EQ(notifications[0].Event, neDisconnect);
+    EXPECT_EQ(notifications[0].Thread, itemThread);
 }
 
 TEST_F(PortThreadFixture, LostLinkOfAnEarlierConnectionLeavesANewOneOpen)
