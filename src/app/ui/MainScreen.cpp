@@ -102,7 +102,7 @@ TMainScreen::TMainScreen(const TProgramInfo &info, IUserDialog *dialog, TConnect
         FLink = FOwnLink.get();
     }
 
-    auto defaults = TSettings::SystemDefaults(InitialBounds());
+    auto defaults = TSettings::SystemDefaults(InitialBounds(), FInfo.DataDir());
     FSettings = TSettings(defaults);
     FSettings.Load(FInfo.SettingsFile(), FInfo.Brand());
 
@@ -245,6 +245,8 @@ void TMainScreen::ConnectActions()
             &TMainScreen::ToggleShellTree);
 
     connect(FBrowser, &TFileBrowser::PathChanged, this, [this](const QString &folder) {
+        // Kept current, so that the deferred step after Settings stays here.
+        FSettings.ShellPath = folder;
         FShellTree->SetFolder(folder);
         Action(QStringLiteral("ActionShellTreeBack"))->setEnabled(FBrowser->CanGoBack());
         Action(QStringLiteral("ActionDeleteFile"))->setEnabled(false);
@@ -436,14 +438,37 @@ void TMainScreen::DeferredStart()
         FLink->SelectPort(record.ActivePort);
     FFormSetup->SelectPortEntry(record.RS232);
 
-    const QString startFolder = FArguments.isEmpty() ? FSettings.ShellPath
-                                                     : QFileInfo(FArguments.first()).absolutePath();
-    if (QFileInfo(startFolder).isDir())
-        FBrowser->SetPath(startFolder);
+    OpenStartFolder();
+    // The command line belongs to the start only, not to the runs after Settings.
     if (!FArguments.isEmpty())
         ShowChosenFile(FArguments.first());
+    FArguments.clear();
     if (FSplash)
         FSplash->CloseForm();
+}
+
+// The folder of the file argument, else the stored folder; when that is gone,
+// the data folder, where downloads belong.
+void TMainScreen::OpenStartFolder()
+{
+    const QString startFolder = FArguments.isEmpty() ? FSettings.ShellPath
+                                                     : QFileInfo(FArguments.first()).absolutePath();
+    if (FBrowser->SetPath(startFolder))
+        return;
+    QDir().mkpath(FInfo.DataDir());
+    FBrowser->SetPath(FInfo.DataDir());
+}
+
+void TMainScreen::ReceiveHandOver(const QString &text)
+{
+    // Only a minimised window is restored: showNormal() would also undo a
+    // maximised one.
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    RestartParam(text);
 }
 
 void TMainScreen::ShowChosenFile(const QString &path)

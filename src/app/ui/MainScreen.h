@@ -99,6 +99,8 @@ public:
 public slots:
     void GlobalMsg(int command, quintptr param);
     void RestartParam(const QString &text);
+    // A later start's command line: brings the window to the front and shows the file.
+    void ReceiveHandOver(const QString &text);
     // Shows a file as if it had been chosen in the file list.
     void ShowChosenFile(const QString &path);
     void ProgSetupExecute();
@@ -125,6 +127,7 @@ private:
     void ApplyPlacement();
     void StorePlacement();
     void DeferredStart();
+    void OpenStartFolder();
     void SetViewStyle(int style);
     void CheckViewAction();
     void CheckLanguageAction(int language);
