@@ -365,7 +365,7 @@ bool TMainScreen::eventFilter(QObject *watched, QEvent *event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto *drag = static_cast<QDropEvent *>(event);
-        if (!IsBusy() && drag->mimeData()->hasFormat(QString::fromLatin1(GaugeElementMimeType))) {
+        if (AcceptsGaugeDrop(drag->mimeData())) {
             drag->acceptProposedAction();
             return true;
         }
@@ -374,7 +374,7 @@ bool TMainScreen::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
-        if (!IsBusy() && drop->mimeData()->hasFormat(QString::fromLatin1(GaugeElementMimeType))) {
+        if (AcceptsGaugeDrop(drop->mimeData())) {
             drop->acceptProposedAction();
             emit GaugeElementDropped();
             Action(QStringLiteral("ActionDownload"))->trigger();
@@ -384,6 +384,13 @@ bool TMainScreen::eventFilter(QObject *watched, QEvent *event)
     default:
         return QMainWindow::eventFilter(watched, event);
     }
+}
+
+// A drop starts the download, so it is refused while downloading is not possible.
+bool TMainScreen::AcceptsGaugeDrop(const QMimeData *data) const
+{
+    return !IsBusy() && Action(QStringLiteral("ActionDownload"))->isEnabled()
+           && data->hasFormat(QString::fromLatin1(GaugeElementMimeType));
 }
 
 QString TMainScreen::CurrentFolder() const

@@ -13,6 +13,7 @@
 class IUserDialog;
 class QAction;
 class QLabel;
+class QMimeData;
 class QProgressBar;
 class QSplitter;
 class TActionManager;
@@ -118,6 +119,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool AcceptsGaugeDrop(const QMimeData *data) const;
 
 private:
     void BuildLayout();

@@ -228,6 +228,47 @@ TEST_F(MainScreenTest, MenusFollowTheActionTable)
     }
 }
 
+// What has no handler yet is disabled and says so; the explorer's action
+// table can enable Download and Quick info but not the rest.
+TEST_F(MainScreenTest, NoEnabledControlWithoutAnAction)
+{
+    const auto notAvailable = [](const QString &tip) { return tip.contains(QStringLiteral("not available yet")); };
+    for (const char *product : {"Dalvo 7", "Kavra 7"}) {
+        SCOPED_TRACE(product);
+        Start(QString::fromLatin1(product));
+        for (const char *name : {"ActionBatchImport", "DirectImport", "ActionShowAPicture", "FileSaveAs1", "PrintDlg1",
+                                 "ActionDialogScreen", "ActionFormatBold"}) {
+            QAction *action = Action(name);
+            action->setEnabled(true);
+            EXPECT_FALSE(action->isEnabled()) << name;
+            EXPECT_TRUE(notAvailable(action->toolTip())) << name;
+        }
+        for (const char *name : {"btnZQParameter", "btnNewDir", "btnNewBatch", "btnRename", "btnDelete",
+                                 "btnInsertTreeStructure"}) {
+            QToolButton *button = main->GaugePanel()->Button(QString::fromLatin1(name));
+            button->defaultAction()->setEnabled(true);
+            EXPECT_FALSE(button->isEnabled()) << name;
+            EXPECT_TRUE(notAvailable(button->toolTip())) << name;
+        }
+        const struct
+        {
+            const char *button;
+            const char *tip;
+        } explorerButtons[] = {{"btnDownload", "Download"}, {"btnQuickInfo", "Quick info"}};
+        for (const auto &b : explorerButtons) {
+            QToolButton *button = main->GaugePanel()->Button(QString::fromLatin1(b.button));
+            EXPECT_FALSE(button->isEnabled()) << b.button;
+            EXPECT_TRUE(notAvailable(button->toolTip())) << b.button;
+            button->defaultAction()->setEnabled(true);
+            EXPECT_TRUE(button->isEnabled()) << b.button;
+            EXPECT_EQ(button->toolTip(), QString::fromLatin1(b.tip));
+        }
+        for (const char *name : {"FileOpen1", "ProgSetup", "ActionAbout", "ActionShellCreateDirectory"})
+            EXPECT_TRUE(Action(name)->isEnabled()) << name;
+        main.reset();
+    }
+}
+
 TEST_F(MainScreenTest, EscapeSetsTheCancelFlag)
 {
     Start();
@@ -381,6 +422,9 @@ TEST_F(MainScreenTest, GaugeElementDropStartsTheDownloadUnlessBusy)
     };
     const QString gauge = QString::fromLatin1(TMainScreen::GaugeElementMimeType);
 
+    EXPECT_FALSE(drop(gauge)); // nothing to download with yet
+    EXPECT_EQ(downloads, 0);
+    Action("ActionDownload")->setEnabled(true);
     EXPECT_TRUE(drop(gauge));
     EXPECT_EQ(downloads, 1);
     EXPECT_FALSE(drop(QStringLiteral("text/uri-list")));
