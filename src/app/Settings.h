@@ -89,9 +89,10 @@ public:
     TSettings() = default;
     explicit TSettings(const TDefaults &defaults);
 
-    // The defaults for this program: the given start folder (the data folder),
+    // The defaults for this program: the given start folder (the window passes
+    // the data folder; the command line, which never shows a folder, none),
     // the system's separator.
-    static TDefaults SystemDefaults(const TWindowBounds &mainWindow, const QString &startFolder);
+    static TDefaults SystemDefaults(const TWindowBounds &mainWindow = {}, const QString &startFolder = {});
 
     // Starts from the defaults and reads the file. Brand Tarvex does not read
     // BaseUnit (its units are 6 and 7; a fresh start always uses 6); any other
