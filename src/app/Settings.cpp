@@ -2,7 +2,6 @@
 
 #include "app/IniFile.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -55,15 +54,14 @@ TSettings::TSettings(const TDefaults &defaults)
     : m_defaults(defaults)
 {
     MainWindow.Bounds = defaults.mainWindow;
-    ShellPath = defaults.programDir;
+    ShellPath = defaults.startFolder;
     Record.DecimalSeparator = defaults.decimalSeparator;
 }
 
-TSettings::TDefaults TSettings::SystemDefaults(const TWindowBounds &mainWindow)
+TSettings::TDefaults TSettings::SystemDefaults(const TWindowBounds &mainWindow, const QString &startFolder)
 {
     TDefaults defaults;
-    if (QCoreApplication::instance())
-        defaults.programDir = QCoreApplication::applicationDirPath();
+    defaults.startFolder = startFolder;
     defaults.mainWindow = mainWindow;
     const QString point = QLocale::system().decimalPoint();
     defaults.decimalSeparator = point.size() == 1 ? point[0] : QChar(u'.');

@@ -71,7 +71,7 @@ public:
     // What the defaults depend on.
     struct TDefaults
     {
-        QString programDir;                     // Files/ShellPath
+        QString startFolder;                    // Files/ShellPath
         TWindowBounds mainWindow;               // the main window's initial bounds
         QChar decimalSeparator = u'.';          // the system's decimal separator
     };
@@ -89,8 +89,10 @@ public:
     TSettings() = default;
     explicit TSettings(const TDefaults &defaults);
 
-    // The defaults for this program: its folder, the system's separator.
-    static TDefaults SystemDefaults(const TWindowBounds &mainWindow = {});
+    // The defaults for this program: the given start folder (the window passes
+    // the data folder; the command line, which never shows a folder, none),
+    // the system's separator.
+    static TDefaults SystemDefaults(const TWindowBounds &mainWindow = {}, const QString &startFolder = {});
 
     // Starts from the defaults and reads the file. Brand Tarvex does not read
     // BaseUnit (its units are 6 and 7; a fresh start always uses 6); any other

@@ -52,22 +52,31 @@ QString TSingleInstance::HandOverText(const QStringList &arguments)
 
 bool TSingleInstance::Claim()
 {
-    if (m_server)
+    if (m_lock)
         return true;
     auto lock = std::make_unique<QLockFile>(m_path + QStringLiteral(".lock"));
     lock->setStaleLockTime(0); // held for the life of the process; only a dead owner frees it
     if (!lock->tryLock(0))
         return false;
     m_lock = std::move(lock);
+    return true;
+}
 
+bool TSingleInstance::Listen()
+{
+    if (!m_lock)
+        return false;
+    if (m_server)
+        return m_server->isListening();
     // A socket left behind by a crashed instance is ours now.
     QLocalServer::removeServer(m_path);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &TSingleInstance::Accept);
-    if (!m_server->listen(m_path))
-        qWarning("Single instance: cannot listen on %s: %s", qPrintable(m_path), qPrintable(m_server->errorString()));
-    return true;
+    if (m_server->listen(m_path))
+        return true;
+    qWarning("Single instance: cannot listen on %s: %s", qPrintable(m_path), qPrintable(m_server->errorString()));
+    return false;
 }
 
 void TSingleInstance::Accept()

@@ -11,9 +11,9 @@ class QLocalSocket;
 class QLockFile;
 
 // One running instance per product and user. The first start claims a lock
-// named "ZYK" + product name + "NQ2013" in the user's runtime folder and
-// listens on a local socket of the same name; a later start hands its
-// command line over to it and ends:
+// named "ZYK" + product name + "NQ2013" in the user's runtime folder and,
+// once its receiver is connected, listens on a local socket of the same
+// name; a later start hands its command line over to it and ends:
 //
 //   TSingleInstance instance(info.ProductName());
 //   if (!instance.Claim()) {
@@ -21,6 +21,11 @@ class QLockFile;
 //       return 0;
 //   }
 //   connect(&instance, &TSingleInstance::HandOverReceived, mainWindow, ...);
+//   instance.Listen();
+//
+// A hand-over is acknowledged only after HandOverReceived has been emitted,
+// so listening before the connect would acknowledge and lose it. Until
+// Listen, a later start keeps trying to connect (see HandOver).
 //
 // The two editions have different names and run side by side.
 class TSingleInstance : public QObject
@@ -36,9 +41,12 @@ public:
     static QString HandOverText(const QStringList &arguments);
 
     // True when no other instance of the product runs; this one then holds
-    // the lock until it ends and receives hand-overs.
+    // the lock until it ends.
     bool Claim();
-    bool IsFirst() const { return m_server != nullptr; }
+    bool IsFirst() const { return m_lock != nullptr; }
+    // Starts receiving hand-overs; only after Claim succeeded and the
+    // receiver of HandOverReceived is connected. False when it cannot listen.
+    bool Listen();
 
     // Sends the text to the running instance and waits until it has been
     // handled. False when no instance answers within timeoutMs (the caller

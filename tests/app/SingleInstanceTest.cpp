@@ -37,12 +37,9 @@ struct TChildRun
     QStringList received;
 };
 
-TChildRun RunSecondInstance(TSingleInstance &first, const QString &product, const QStringList &arguments)
+// Starts this test program as a later start of product that hands arguments over.
+void StartSecondInstance(QProcess &child, const QString &product, const QStringList &arguments)
 {
-    TChildRun run;
-    QObject::connect(&first, &TSingleInstance::HandOverReceived, [&run](const QString &text) { run.received << text; });
-
-    QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(kChildProduct, product);
     env.insert(kChildArguments, arguments.join(kSeparator));
@@ -50,19 +47,43 @@ TChildRun RunSecondInstance(TSingleInstance &first, const QString &product, cons
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.setProgram(QCoreApplication::applicationFilePath());
     child.setArguments({QStringLiteral("--gtest_filter=SingleInstanceChild.HandsOver")});
+    child.start();
+}
 
+// Runs the event loop until the child has ended or ms have passed.
+void RunEventsUntilEnd(QProcess &child, int ms)
+{
+    if (child.state() == QProcess::NotRunning)
+        return;
     QEventLoop loop;
     QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&child, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    child.start();
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// The exit code of an ended child; -1 (and killed) when it still runs or crashed.
+int ExitCode(QProcess &child)
+{
     if (child.state() != QProcess::NotRunning) {
         child.kill();
         child.waitForFinished();
-    } else if (child.exitStatus() == QProcess::NormalExit) {
-        run.exitCode = child.exitCode();
+        return -1;
     }
+    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+}
+
+// Connects the receiver as the program does, then listens.
+TChildRun RunSecondInstance(TSingleInstance &first, const QString &product, const QStringList &arguments)
+{
+    TChildRun run;
+    QObject::connect(&first, &TSingleInstance::HandOverReceived, [&run](const QString &text) { run.received << text; });
+    EXPECT_TRUE(first.Listen());
+
+    QProcess child;
+    StartSecondInstance(child, product, arguments);
+    RunEventsUntilEnd(child, 60000);
+    run.exitCode = ExitCode(child);
     QObject::disconnect(&first, &TSingleInstance::HandOverReceived, nullptr, nullptr);
     return run;
 }
@@ -91,6 +112,7 @@ TEST(SingleInstanceChild, HoldsClaim)
     App();
     TSingleInstance first(qEnvironmentVariable(kHolderProduct));
     ASSERT_TRUE(first.Claim());
+    ASSERT_TRUE(first.Listen());
     fputs("claimed\n", stdout);
     fflush(stdout);
     QThread::sleep(60);
@@ -115,6 +137,28 @@ TEST(SingleInstance, SecondProcessHandsOverAndEnds)
         EXPECT_EQ(run.exitCode, 0) << qPrintable(c.arguments.join(u','));
         EXPECT_EQ(run.received, QStringList{c.received});
     }
+}
+
+// A later start while the first is still starting up: its hand-over waits
+// until the first listens, which is after the receiver is connected.
+TEST(SingleInstance, HandOverDuringStartUpReachesTheReceiver)
+{
+    App();
+    const QString product = TestProduct("startup");
+    TSingleInstance first(product);
+    ASSERT_TRUE(first.Claim());
+
+    QProcess child;
+    StartSecondInstance(child, product, {QStringLiteral("early.dv7")});
+    RunEventsUntilEnd(child, 1500); // the first start's own start-up work
+    EXPECT_EQ(child.state(), QProcess::Running) << "acknowledged before anyone received it";
+
+    QStringList received;
+    QObject::connect(&first, &TSingleInstance::HandOverReceived, [&received](const QString &text) { received << text; });
+    ASSERT_TRUE(first.Listen());
+    RunEventsUntilEnd(child, 60000);
+    EXPECT_EQ(ExitCode(child), 0);
+    EXPECT_EQ(received, QStringList{QStringLiteral("early.dv7")});
 }
 
 TEST(SingleInstance, OneInstancePerProduct)

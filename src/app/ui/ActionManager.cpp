@@ -116,6 +116,21 @@ const QStringList ShellToolBarTable = {
     "ActionShellTreeDropDown",
 };
 
+// Actions whose feature has not landed yet. They sit in a disabled group, so
+// that no enabling elsewhere (a switch, a state table) turns them on while
+// they do nothing; a feature that lands takes its actions out of this list.
+const QStringList NotYetAvailable = {
+    "ActionBatchImport", "FileSaveAs1", "ActionShowAPicture", "DirectImport", "ActionTextExport",
+    "ActionExcelExport", "ActionExportPDF", "PrintDlg1", "ActionDialogScreen",
+    "ActionFormatBold", "ActionFormatItalic", "ActionFormatUnderline", "ActionAlignLeft", "ActionAlignCenter",
+    "ActionAlignRight", "ActionBullets",
+    "ActionZQParameter", "ActionNewDir", "ActionNewBatch", "ActionRename", "ActionDelete", "ActionInsertStructure",
+};
+
+// Off until the gauge explorer enables them by its action table; they then
+// lose the "not available" note.
+const QStringList OffUntilEnabled = {"ActionQuickInfo", "ActionDownload"};
+
 // Check items that behave as one radio group each.
 const QList<QStringList> RadioGroups = {
     {"ShellViewList", "ShellViewDetail", "ShellViewSymbol"},
@@ -125,6 +140,11 @@ const QList<QStringList> RadioGroups = {
 QString Translate(const char *text)
 {
     return QCoreApplication::translate("TActionManager", text);
+}
+
+QString NotAvailableHint(const QAction *action)
+{
+    return Translate(QT_TRANSLATE_NOOP("TActionManager", "%1 (not available yet)")).arg(action->toolTip());
 }
 
 } // namespace
@@ -150,6 +170,31 @@ TActionManager::TActionManager(QWidget *owner)
         auto *group = new QActionGroup(this);
         for (const QString &name : names)
             group->addAction(Action(name));
+    }
+    HoldBackUnavailable();
+}
+
+void TActionManager::HoldBackUnavailable()
+{
+    auto *held = new QActionGroup(this);
+    held->setObjectName(QStringLiteral("NotYetAvailable"));
+    held->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+    for (const QString &name : NotYetAvailable) {
+        QAction *action = Action(name);
+        action->setToolTip(NotAvailableHint(action));
+        held->addAction(action);
+    }
+    held->setEnabled(false);
+
+    for (const QString &name : OffUntilEnabled) {
+        QAction *action = Action(name);
+        const QString hint = action->toolTip();
+        action->setEnabled(false);
+        action->setToolTip(NotAvailableHint(action));
+        connect(action, &QAction::enabledChanged, action, [action, hint](bool enabled) {
+            if (enabled)
+                action->setToolTip(hint);
+        });
     }
 }
 

@@ -32,7 +32,8 @@ struct TMenuEntry
 };
 
 // The main window's actions, menus and tool bar, all built from the tables
-// in ActionManager.cpp.
+// in ActionManager.cpp. Actions whose feature has not landed yet are
+// disabled and say so in their tool tip.
 class TActionManager : public QObject
 {
     Q_OBJECT
@@ -57,6 +58,8 @@ public:
     static const QStringList &ToolBarLayout();
 
 private:
+    void HoldBackUnavailable();
+
     QHash<QString, QAction *> FActions;
     QList<QAction *> FOrder;
 };

@@ -1,10 +1,12 @@
 #include "app/ui/FormCreateDirectory.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "app/NewFolder.h"
+
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 const char *const CreamStyle = "TFormCreateDirectory { background: #fff8e1; }";
@@ -28,25 +30,37 @@ TFormCreateDirectory::TFormCreateDirectory(const QString &parentFolder, QWidget 
     btnOK->setDefault(true);
     btnOK->setAutoDefault(true);
 
-    auto *layout = new QHBoxLayout(this);
-    layout->addWidget(FEdit, 1);
-    layout->addWidget(btnOK);
+    FProblem = new QLabel(this);
+    FProblem->setObjectName(QStringLiteral("LabelProblem"));
+    FProblem->setStyleSheet(QStringLiteral("color: #b00020;"));
+    FProblem->setWordWrap(true);
+    FProblem->hide();
+
+    auto *row = new QHBoxLayout;
+    row->addWidget(FEdit, 1);
+    row->addWidget(btnOK);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addWidget(FProblem);
 
     connect(FEdit, &QLineEdit::textChanged, this, &TFormCreateDirectory::UpdateOk);
     connect(btnOK, &QPushButton::clicked, this, &TFormCreateDirectory::accept);
     UpdateOk();
 }
 
-QString TFormCreateDirectory::TargetPath() const
-{
-    return QDir(FParent).filePath(FEdit->text());
-}
-
 void TFormCreateDirectory::UpdateOk()
 {
-    const bool ok = !FEdit->text().isEmpty() && !QFileInfo(TargetPath()).isDir();
+    const TNewFolder folder(FParent, FEdit->text());
+    ShowProblem(folder.NameProblem());
+    const bool ok = folder.IsNameUsable() && !folder.Exists();
     btnOK->setEnabled(ok);
     btnOK->setStyleSheet(QString::fromLatin1(ok ? OkEnabledStyle : OkDisabledStyle));
+}
+
+void TFormCreateDirectory::ShowProblem(const QString &text)
+{
+    FProblem->setText(text);
+    FProblem->setVisible(!text.isEmpty());
 }
 
 void TFormCreateDirectory::accept()
@@ -55,9 +69,13 @@ void TFormCreateDirectory::accept()
     UpdateOk();
     if (!btnOK->isEnabled())
         return;
-    if (!QDir().mkdir(TargetPath()))
+    const TNewFolder folder(FParent, FEdit->text());
+    QString error;
+    if (!folder.Create(error)) {
+        ShowProblem(error);
         return;
-    FCreated = TargetPath();
+    }
+    FCreated = folder.Path();
     emit DirectoryCreated(FCreated);
     QDialog::accept();
 }

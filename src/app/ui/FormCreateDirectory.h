@@ -2,12 +2,14 @@
 
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
 // Asks for the name of a new folder inside a parent folder and creates it.
-// "OK" is enabled (and green) only while the name is not empty and no such
-// folder exists yet.
+// "OK" is enabled (and green) only while the name is usable and nothing of
+// that name exists yet; why a name is refused, or why creating failed, is
+// shown below the name.
 class TFormCreateDirectory : public QDialog
 {
     Q_OBJECT
@@ -17,6 +19,8 @@ public:
 
     QLineEdit *Edit() const { return FEdit; }
     QPushButton *OkButton() const { return btnOK; }
+    // The refusal or failure text; hidden while there is none.
+    QLabel *ProblemLabel() const { return FProblem; }
     // The folder that was created, empty until then.
     QString CreatedPath() const { return FCreated; }
 
@@ -27,10 +31,11 @@ signals:
 
 private:
     void UpdateOk();
-    QString TargetPath() const;
+    void ShowProblem(const QString &text);
 
     QString FParent;
     QString FCreated;
     QLineEdit *FEdit = nullptr;
+    QLabel *FProblem = nullptr;
     QPushButton *btnOK = nullptr;
 };

@@ -349,8 +349,9 @@ void TFormSetup::LoadControls()
 void TFormSetup::ReadControls()
 {
     // A unit the drop-down cannot show (the brand units 6 and 7, whose group
-    // is hidden) stays as it was.
-    if (GroupUnit->isVisibleTo(this) && ComboBaseUnit->currentIndex() >= 0)
+    // is hidden) stays as it was. The brand decides, not whether the General
+    // page happens to be showing at OK.
+    if (FMain.Info().Switches().unitSettings && ComboBaseUnit->currentIndex() >= 0)
         FWork.BaseUnit = quint8(ComboBaseUnit->currentIndex());
     FWork.FixDecimal = CheckFixDecimal->isChecked();
     FWork.Decimal = SpinDecimal->value();

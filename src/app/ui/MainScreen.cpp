@@ -102,7 +102,7 @@ TMainScreen::TMainScreen(const TProgramInfo &info, IUserDialog *dialog, TConnect
         FLink = FOwnLink.get();
     }
 
-    auto defaults = TSettings::SystemDefaults(InitialBounds());
+    auto defaults = TSettings::SystemDefaults(InitialBounds(), FInfo.DataDir());
     FSettings = TSettings(defaults);
     FSettings.Load(FInfo.SettingsFile(), FInfo.Brand());
 
@@ -245,6 +245,8 @@ void TMainScreen::ConnectActions()
             &TMainScreen::ToggleShellTree);
 
     connect(FBrowser, &TFileBrowser::PathChanged, this, [this](const QString &folder) {
+        // Kept current, so that the deferred step after Settings stays here.
+        FSettings.ShellPath = folder;
         FShellTree->SetFolder(folder);
         Action(QStringLiteral("ActionShellTreeBack"))->setEnabled(FBrowser->CanGoBack());
         Action(QStringLiteral("ActionDeleteFile"))->setEnabled(false);
@@ -363,7 +365,7 @@ bool TMainScreen::eventFilter(QObject *watched, QEvent *event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto *drag = static_cast<QDropEvent *>(event);
-        if (!IsBusy() && drag->mimeData()->hasFormat(QString::fromLatin1(GaugeElementMimeType))) {
+        if (AcceptsGaugeDrop(drag->mimeData())) {
             drag->acceptProposedAction();
             return true;
         }
@@ -372,7 +374,7 @@ bool TMainScreen::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
-        if (!IsBusy() && drop->mimeData()->hasFormat(QString::fromLatin1(GaugeElementMimeType))) {
+        if (AcceptsGaugeDrop(drop->mimeData())) {
             drop->acceptProposedAction();
             emit GaugeElementDropped();
             Action(QStringLiteral("ActionDownload"))->trigger();
@@ -382,6 +384,13 @@ bool TMainScreen::eventFilter(QObject *watched, QEvent *event)
     default:
         return QMainWindow::eventFilter(watched, event);
     }
+}
+
+// A drop starts the download, so it is refused while downloading is not possible.
+bool TMainScreen::AcceptsGaugeDrop(const QMimeData *data) const
+{
+    return !IsBusy() && Action(QStringLiteral("ActionDownload"))->isEnabled()
+           && data->hasFormat(QString::fromLatin1(GaugeElementMimeType));
 }
 
 QString TMainScreen::CurrentFolder() const
@@ -436,14 +445,37 @@ void TMainScreen::DeferredStart()
         FLink->SelectPort(record.ActivePort);
     FFormSetup->SelectPortEntry(record.RS232);
 
-    const QString startFolder = FArguments.isEmpty() ? FSettings.ShellPath
-                                                     : QFileInfo(FArguments.first()).absolutePath();
-    if (QFileInfo(startFolder).isDir())
-        FBrowser->SetPath(startFolder);
+    OpenStartFolder();
+    // The command line belongs to the start only, not to the runs after Settings.
     if (!FArguments.isEmpty())
         ShowChosenFile(FArguments.first());
+    FArguments.clear();
     if (FSplash)
         FSplash->CloseForm();
+}
+
+// The folder of the file argument, else the stored folder; when that is gone,
+// the data folder, where downloads belong.
+void TMainScreen::OpenStartFolder()
+{
+    const QString startFolder = FArguments.isEmpty() ? FSettings.ShellPath
+                                                     : QFileInfo(FArguments.first()).absolutePath();
+    if (FBrowser->SetPath(startFolder))
+        return;
+    QDir().mkpath(FInfo.DataDir());
+    FBrowser->SetPath(FInfo.DataDir());
+}
+
+void TMainScreen::ReceiveHandOver(const QString &text)
+{
+    // Only a minimised window is restored: showNormal() would also undo a
+    // maximised one.
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    RestartParam(text);
 }
 
 void TMainScreen::ShowChosenFile(const QString &path)

@@ -13,6 +13,7 @@
 class IUserDialog;
 class QAction;
 class QLabel;
+class QMimeData;
 class QProgressBar;
 class QSplitter;
 class TActionManager;
@@ -99,6 +100,8 @@ public:
 public slots:
     void GlobalMsg(int command, quintptr param);
     void RestartParam(const QString &text);
+    // A later start's command line: brings the window to the front and shows the file.
+    void ReceiveHandOver(const QString &text);
     // Shows a file as if it had been chosen in the file list.
     void ShowChosenFile(const QString &path);
     void ProgSetupExecute();
@@ -116,6 +119,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool AcceptsGaugeDrop(const QMimeData *data) const;
 
 private:
     void BuildLayout();
@@ -125,6 +129,7 @@ private:
     void ApplyPlacement();
     void StorePlacement();
     void DeferredStart();
+    void OpenStartFolder();
     void SetViewStyle(int style);
     void CheckViewAction();
     void CheckLanguageAction(int language);

@@ -51,12 +51,9 @@ int main(int argc, char *argv[])
     mainScreen.setWindowTitle(title + (info.PreRelease() ? QStringLiteral(" - Testversion") : QString()));
     mainScreen.SetCommandLine(arguments);
     mainScreen.SetSplash(splash);
-    QObject::connect(&instance, &TSingleInstance::HandOverReceived, &mainScreen, [&mainScreen](const QString &text) {
-        mainScreen.showNormal();
-        mainScreen.raise();
-        mainScreen.activateWindow();
-        mainScreen.RestartParam(text);
-    });
+    QObject::connect(&instance, &TSingleInstance::HandOverReceived, &mainScreen, &TMainScreen::ReceiveHandOver);
+    // Only now: a hand-over accepted earlier would reach nobody and be lost.
+    instance.Listen();
     TTerminationWatch termination;
     QObject::connect(&termination, &TTerminationWatch::Terminated, &mainScreen, &TMainScreen::close);
     mainScreen.ShowByState();

@@ -23,10 +23,14 @@ TEST_F(DialogsTest, CreateDirectoryOkOnlyForANewNonEmptyName)
     {
         const char *text;
         bool enabled;
-    } cases[] = {{"", false}, {"Existing", false}, {"Existing2", true}, {"New folder", true}};
+        bool refused; // with a reason shown
+    } cases[] = {{"", false, false},         {"Existing", false, false}, {"Existing2", true, false},
+                 {"New folder", true, false}, {"../Outside", false, true}, {"Existing/Inner", false, true},
+                 {"/tmp/Abs", false, true},   {"..", false, true}};
     for (const auto &c : cases) {
         form.Edit()->setText(QString::fromLatin1(c.text));
         EXPECT_EQ(form.OkButton()->isEnabled(), c.enabled) << c.text;
+        EXPECT_EQ(form.ProblemLabel()->isVisibleTo(&form), c.refused) << c.text;
     }
 
     // Enter with a disabled "OK" creates nothing and keeps the dialog.
@@ -42,6 +46,24 @@ TEST_F(DialogsTest, CreateDirectoryOkOnlyForANewNonEmptyName)
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Fresh"))).isDir());
     EXPECT_EQ(form.CreatedPath(), dir.filePath(QStringLiteral("Fresh")));
+}
+
+TEST_F(DialogsTest, CreateDirectoryReportsAFailureAndStaysOpen)
+{
+    const QString parent = dir.filePath(QStringLiteral("parent"));
+    ASSERT_TRUE(QDir().mkpath(parent));
+    TFormCreateDirectory form(parent);
+    form.show();
+    form.Edit()->setText(QStringLiteral("New"));
+    ASSERT_TRUE(form.OkButton()->isEnabled());
+    ASSERT_TRUE(QDir(parent).removeRecursively()); // gone while the dialog was open
+
+    form.OkButton()->click();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.CreatedPath().isEmpty());
+    EXPECT_TRUE(form.ProblemLabel()->isVisible());
+    EXPECT_TRUE(form.ProblemLabel()->text().contains(QStringLiteral("could not be created")))
+        << form.ProblemLabel()->text().toStdString();
 }
 
 TEST_F(DialogsTest, SplashRefusesToCloseUntilItsCloseRoutine)

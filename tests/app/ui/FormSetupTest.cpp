@@ -85,6 +85,20 @@ TEST_F(FormSetupTest, OkHandsTheEditsToTheMainWindow)
     EXPECT_EQ(saved.ReadInteger("Setup", "DecimalSeparator", -1), 44);
 }
 
+TEST_F(FormSetupTest, UnitChangeSurvivesOkFromAnotherPage)
+{
+    Start();
+    for (TFormSetup::TPage page : {TFormSetup::tpInterface, TFormSetup::tpExport, TFormSetup::tpView}) {
+        SCOPED_TRACE(int(page));
+        const int unit = 1 + int(page);
+        RunSetup(*main, [page, unit](TFormSetup &form) {
+            Control<QComboBox>(form, "ComboBaseUnit")->setCurrentIndex(unit);
+            form.ShowPage(page);
+        }, "btnOK");
+        EXPECT_EQ(main->Record().BaseUnit, unit);
+    }
+}
+
 TEST_F(FormSetupTest, PortChoiceStoresItsNumberAndRaisesDeviceFound)
 {
     const TDevice com3 = SerialDevice(3, QStringLiteral("/dev/ttyS3"));

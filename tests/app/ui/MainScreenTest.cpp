@@ -3,6 +3,7 @@
 #include "app/ui/ActionManager.h"
 #include "app/ui/FileBrowser.h"
 #include "app/ui/FileView.h"
+#include "app/ui/FormSetup.h"
 #include "app/ui/FormShellTree.h"
 #include "app/ui/GaugePanel.h"
 
@@ -15,6 +16,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -39,7 +41,8 @@ TEST_F(MainScreenTest, FirstStartWithoutSettingsShowsListEnglishAndNoQuickInfo)
     EXPECT_TRUE(Action("ActionLanguageEnglish")->isChecked());
     EXPECT_FALSE(Action("ActionLanguageGerman")->isChecked());
     EXPECT_FALSE(main->GaugePanel()->QuickInfoPanel()->isVisible());
-    EXPECT_EQ(main->CurrentFolder(), QDir(QCoreApplication::applicationDirPath()).absolutePath());
+    // The data folder, where downloads belong, not the program's folder.
+    EXPECT_EQ(main->CurrentFolder(), dir.filePath(QStringLiteral("documents/Dalvo 7")));
     EXPECT_EQ(main->DeferredStartRuns(), 1);
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Dalvo 7 Professional Edition"));
     EXPECT_EQ(link.discoveries, 1);
@@ -66,6 +69,45 @@ TEST_F(MainScreenTest, DeferredStepAppliesStoredViewQuickInfoAndPort)
     EXPECT_TRUE(main->GaugePanel()->QuickInfoPanel()->isVisible());
     EXPECT_EQ(link.selectedPorts, QList<int>{2});
     EXPECT_EQ(main->CurrentFolder(), folder);
+}
+
+TEST_F(MainScreenTest, MissingStartFolderFallsBackToTheDataFolderAndCreatesIt)
+{
+    WriteSettings("[Files]\r\nShellPath=" + dir.filePath(QStringLiteral("gone")).toUtf8() + "\r\n");
+    info = std::make_unique<TProgramInfo>(Version(QStringLiteral("Dalvo 7"), QStringLiteral("Korventhalium")), Roots());
+    const QString data = dir.filePath(QStringLiteral("documents/Dalvo 7"));
+    ASSERT_TRUE(QDir(data).removeRecursively());
+    main = std::make_unique<TMainScreen>(*info, &dialog, &link);
+    main->show();
+    main->GlobalMsg(TMainScreen::gcDeferredStart, 0);
+
+    EXPECT_TRUE(QFileInfo(data).isDir());
+    EXPECT_EQ(main->CurrentFolder(), data);
+}
+
+TEST_F(MainScreenTest, SettingsKeepTheFolderTheListShows)
+{
+    const QString file = dir.filePath(QStringLiteral("start.dv7"));
+    WriteFile(file);
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    QDir().mkpath(elsewhere);
+    for (const QStringList &commandLine : {QStringList{}, QStringList{file}}) {
+        SCOPED_TRACE(commandLine.join(u' ').toStdString());
+        info = std::make_unique<TProgramInfo>(Version(QStringLiteral("Dalvo 7"), QStringLiteral("Korventhalium")),
+                                              Roots());
+        main = std::make_unique<TMainScreen>(*info, &dialog, &link);
+        main->SetCommandLine(commandLine);
+        main->show();
+        main->GlobalMsg(TMainScreen::gcDeferredStart, 0);
+        ASSERT_TRUE(main->FileBrowser()->SetPath(elsewhere));
+
+        QTimer::singleShot(0, main->FormSetup(), [this] { main->FormSetup()->accept(); });
+        Action("ProgSetup")->trigger();
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(main->DeferredStartRuns(), 2);
+        EXPECT_EQ(main->CurrentFolder(), elsewhere);
+    }
 }
 
 TEST_F(MainScreenTest, ViewActionsSetTheListStyleAndTheSetting)
@@ -186,6 +228,47 @@ TEST_F(MainScreenTest, MenusFollowTheActionTable)
     }
 }
 
+// What has no handler yet is disabled and says so; the explorer's action
+// table can enable Download and Quick info but not the rest.
+TEST_F(MainScreenTest, NoEnabledControlWithoutAnAction)
+{
+    const auto notAvailable = [](const QString &tip) { return tip.contains(QStringLiteral("not available yet")); };
+    for (const char *product : {"Dalvo 7", "Kavra 7"}) {
+        SCOPED_TRACE(product);
+        Start(QString::fromLatin1(product));
+        for (const char *name : {"ActionBatchImport", "DirectImport", "ActionShowAPicture", "FileSaveAs1", "PrintDlg1",
+                                 "ActionDialogScreen", "ActionFormatBold"}) {
+            QAction *action = Action(name);
+            action->setEnabled(true);
+            EXPECT_FALSE(action->isEnabled()) << name;
+            EXPECT_TRUE(notAvailable(action->toolTip())) << name;
+        }
+        for (const char *name : {"btnZQParameter", "btnNewDir", "btnNewBatch", "btnRename", "btnDelete",
+                                 "btnInsertTreeStructure"}) {
+            QToolButton *button = main->GaugePanel()->Button(QString::fromLatin1(name));
+            button->defaultAction()->setEnabled(true);
+            EXPECT_FALSE(button->isEnabled()) << name;
+            EXPECT_TRUE(notAvailable(button->toolTip())) << name;
+        }
+        const struct
+        {
+            const char *button;
+            const char *tip;
+        } explorerButtons[] = {{"btnDownload", "Download"}, {"btnQuickInfo", "Quick info"}};
+        for (const auto &b : explorerButtons) {
+            QToolButton *button = main->GaugePanel()->Button(QString::fromLatin1(b.button));
+            EXPECT_FALSE(button->isEnabled()) << b.button;
+            EXPECT_TRUE(notAvailable(button->toolTip())) << b.button;
+            button->defaultAction()->setEnabled(true);
+            EXPECT_TRUE(button->isEnabled()) << b.button;
+            EXPECT_EQ(button->toolTip(), QString::fromLatin1(b.tip));
+        }
+        for (const char *name : {"FileOpen1", "ProgSetup", "ActionAbout", "ActionShellCreateDirectory"})
+            EXPECT_TRUE(Action(name)->isEnabled()) << name;
+        main.reset();
+    }
+}
+
 TEST_F(MainScreenTest, EscapeSetsTheCancelFlag)
 {
     Start();
@@ -209,6 +292,28 @@ TEST_F(MainScreenTest, SecondStartHandOverShowsTheTrimmedFile)
     EXPECT_EQ(main->CurrentFolder(), folder);
     EXPECT_EQ(main->FileView()->ShownFile(), file);
     EXPECT_EQ(main->FileBrowser()->SelectedPaths(), QStringList{file});
+}
+
+TEST_F(MainScreenTest, HandOverRestoresOnlyAMinimisedWindow)
+{
+    Start();
+    const struct
+    {
+        Qt::WindowStates before;
+        Qt::WindowStates after;
+    } cases[] = {
+        {Qt::WindowMaximized, Qt::WindowMaximized},
+        {Qt::WindowMinimized, Qt::WindowNoState},
+        {Qt::WindowMinimized | Qt::WindowMaximized, Qt::WindowMaximized},
+        {Qt::WindowNoState, Qt::WindowNoState},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.before));
+        main->setWindowState(c.before);
+        main->ReceiveHandOver(QString());
+        EXPECT_EQ(main->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized), c.after);
+        EXPECT_TRUE(main->isVisible());
+    }
 }
 
 TEST_F(MainScreenTest, OpenFileShowsTheChosenFileInItsFolder)
@@ -317,6 +422,9 @@ TEST_F(MainScreenTest, GaugeElementDropStartsTheDownloadUnlessBusy)
     };
     const QString gauge = QString::fromLatin1(TMainScreen::GaugeElementMimeType);
 
+    EXPECT_FALSE(drop(gauge)); // nothing to download with yet
+    EXPECT_EQ(downloads, 0);
+    Action("ActionDownload")->setEnabled(true);
     EXPECT_TRUE(drop(gauge));
     EXPECT_EQ(downloads, 1);
     EXPECT_FALSE(drop(QStringLiteral("text/uri-list")));
