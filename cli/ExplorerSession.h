@@ -4,7 +4,7 @@
 // with a progress bar, and a connected, identified gauge explorer.
 
 #include "CliCommand.h"
-#include "PortAddress.h"
+#include "sim/PortAddress.h"
 
 #include "app/ProgramInfo.h"
 #include "app/UserDialog.h"

@@ -1,4 +1,4 @@
-#include "PortAddress.h"
+#include "sim/PortAddress.h"
 
 #include "app/ProgramInfo.h"
 #include "comm/ZYKComm2Item.h"
