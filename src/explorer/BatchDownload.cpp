@@ -110,6 +110,13 @@ bool TBatchDownload::DownloadChecked(const QString &folder, bool mirror, const s
     bool linkLost = false;
     FExplorer.BeginBusy(true);
     for (TGaugeTreeNode *node : collected) {
+        // Cancelling (Esc) ends the download; the elements not started are
+        // named as not downloaded, the complete files stay.
+        if (FExplorer.Cancelled()) {
+            complete = false;
+            NotDownloaded << node->Data.Name;
+            continue;
+        }
         if (!linkLost && DownloadElement(node, base, mirrored) == drDone)
             continue;
         complete = false;

@@ -44,6 +44,15 @@ int TExplorerModel::rowCount(const QModelIndex &parent) const
     return parent.column() == 0 ? NodeOf(parent)->ChildCount() : 0;
 }
 
+bool TExplorerModel::hasChildren(const QModelIndex &parent) const
+{
+    // A directory not read yet may have children: the view offers to open it.
+    const TGaugeTreeNode *node = NodeOf(parent);
+    if (node && node->Data.ElementType == etDirectory && !node->Data.ChildrenRead)
+        return true;
+    return rowCount(parent) > 0;
+}
+
 int TExplorerModel::columnCount(const QModelIndex &) const
 {
     return 1;

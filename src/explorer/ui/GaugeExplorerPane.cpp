@@ -91,6 +91,8 @@ TGaugeExplorerPane::TGaugeExplorerPane(TMainScreen &main, bool showDemoGauge)
     QTreeView *tree = main.GaugePanel()->GaugeTreeView();
     tree->setItemDelegate(new TGaugeTreeDelegate(tree));
     tree->setIconSize(QSize(18, 18));
+    connect(tree, &QTreeView::expanded, this, [this](const QModelIndex &index) { NodeExpanded(index, true); });
+    connect(tree, &QTreeView::collapsed, this, [this](const QModelIndex &index) { NodeExpanded(index, false); });
 
     connect(main.Action(QStringLiteral("ActionDownload")), &QAction::triggered, this, [this] { Download(); });
     connect(main.Action(QStringLiteral("ActionCancel")), &QAction::triggered, this, [this] {
@@ -207,7 +209,7 @@ bool TGaugeExplorerPane::OpenAndConnect(std::unique_ptr<TZYKComm2Item> item, con
     FMain.BeginBusy(true);
     QString error;
     if (!item) {
-        item = OpenPortAddress(caption.section(QLatin1Char('\n'), 1), error);
+        item = OpenPortAddress(caption.section(QLatin1Char('\n'), 1), FMain.Info().Edition(), error);
     } else if (item->Open(true) != emNone) {
         error = item->Transport() ? item->Transport()->ErrorText() : QString();
         item.reset();
@@ -254,10 +256,6 @@ void TGaugeExplorerPane::BindTree()
     connect(&model, &QAbstractItemModel::modelReset, this, &TGaugeExplorerPane::TreeChanged);
     connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) { CurrentChanged(current); });
-    connect(tree, &QTreeView::expanded, this, [this](const QModelIndex &index) { NodeExpanded(index, true); },
-            Qt::UniqueConnection);
-    connect(tree, &QTreeView::collapsed, this, [this](const QModelIndex &index) { NodeExpanded(index, false); },
-            Qt::UniqueConnection);
 }
 
 // The model is reset on every change of the tree: the view gets back the
@@ -373,6 +371,8 @@ bool TGaugeExplorerPane::Download()
     if (!FExplorer || !FExplorer->Root() || FExplorer->Busy())
         return false;
     FDownloaded.clear();
+    if (!ReadCheckedDirectories())
+        return false;
     int total = 0;
     for (const TGaugeTreeNode *node : FExplorer->Root()->Flatten())
         total += node->Checked && Downloadable(node) ? 1 : 0;
@@ -410,6 +410,28 @@ bool TGaugeExplorerPane::Download()
     if (!FDownloaded.isEmpty())
         FMain.ShowChosenFile(FDownloaded.last());
     return complete;
+}
+
+// A checked directory that was never opened would be downloaded as an
+// empty folder: its elements are read (and checked) first.
+bool TGaugeExplorerPane::ReadCheckedDirectories()
+{
+    for (;;) {
+        TGaugeTreeNode *unread = nullptr;
+        for (TGaugeTreeNode *node : FExplorer->Root()->Flatten()) {
+            if (node->Checked && node->Data.ElementType == etDirectory && !node->Data.ChildrenRead) {
+                unread = node;
+                break;
+            }
+        }
+        if (!unread)
+            return true;
+        if (!FExplorer->ReadChildren(unread, false) || !unread->Data.ChildrenRead)
+            return false;
+        FExplorer->Model().BeginChange();
+        unread->SetCheckedDeep(true);
+        FExplorer->Model().EndChange();
+    }
 }
 
 void TGaugeExplorerPane::SaveLog()

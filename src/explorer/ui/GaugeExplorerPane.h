@@ -70,6 +70,7 @@ private:
     void ShowGauge();
     void ApplyActions();
     void BusyChanged(bool busy);
+    bool ReadCheckedDirectories();
     void SaveLog();
 
     TMainScreen &FMain;
