@@ -77,10 +77,9 @@ QString TGaugeExplorerPane::DemoCaption()
     return tr("Demo gauge");
 }
 
-TGaugeExplorerPane::TGaugeExplorerPane(TMainScreen &main, bool showDemoGauge)
+TGaugeExplorerPane::TGaugeExplorerPane(TMainScreen &main)
     : FMain(main)
     , FGauges(main.Info().Edition(), main.Record().RS232)
-    , FShowDemo(showDemoGauge)
 {
     FGauges.OnAdded = [this](const TGaugeListEntry &) { RefillList(); };
     FGauges.OnRemoved = [this](const TGaugeListEntry &) { RefillList(); };
@@ -121,12 +120,17 @@ TGaugeExplorerPane::~TGaugeExplorerPane()
 
 void TGaugeExplorerPane::ListenToDiscovery(TZYKComm2Manager *manager)
 {
-    if (!manager) {
-        // Without the real manager only the settings dialog reports devices.
-        connect(FMain.ConnectionLink(), &TConnectionLink::DeviceFound, this,
-                [this](const TDevice &device) { FGauges.DeviceFound(portCOM, device); });
+    // The settings dialog raises the device-found event after OK: the list
+    // follows the settings then. Without the real manager it is the only
+    // source of devices.
+    connect(FMain.ConnectionLink(), &TConnectionLink::DeviceFound, this, [this, manager](const TDevice &device) {
+        FGauges.SetRs232(FMain.Record().RS232);
+        if (!manager)
+            FGauges.DeviceFound(portCOM, device);
+        RefillList();
+    });
+    if (!manager)
         return;
-    }
     auto found = manager->OnDeviceFound;
     manager->OnDeviceFound = [this, found](QObject *sender, TPort port, const TDevice &device) {
         if (found)
@@ -152,7 +156,7 @@ void TGaugeExplorerPane::RefillList()
     }
     if (entries.isEmpty())
         new QListWidgetItem(EntryIcon(giPlaceholder), TGaugeList::Placeholder(), list);
-    if (FShowDemo) {
+    if (FMain.Record().ShowDemoGauge) {
         auto *item = new QListWidgetItem(EntryIcon(giSerial), DemoCaption(), list);
         item->setData(EntryRole, DemoEntry);
     }

@@ -33,7 +33,7 @@ public:
     static QString DemoCaption();
 
     // Destroy it before the main window.
-    explicit TGaugeExplorerPane(TMainScreen &main, bool showDemoGauge = true);
+    explicit TGaugeExplorerPane(TMainScreen &main);
     ~TGaugeExplorerPane() override;
 
     // Connects to a port given as on the command line (serial:PATH[@BAUD],
@@ -75,7 +75,6 @@ private:
 
     TMainScreen &FMain;
     TGaugeList FGauges;
-    bool FShowDemo;
     std::unique_ptr<TZYKComm2Item> FItem;
     std::unique_ptr<TGaugeExplorer> FExplorer;
     QPointer<TFormTransfer> FTransfer;

@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
 #include <QTreeView>
@@ -109,6 +110,21 @@ TEST_F(ExplorerPane, ListShowsPlaceholderAndDemoGaugeLast)
     // The placeholder connects nothing.
     EXPECT_FALSE(pane->ConnectRow(0));
     EXPECT_EQ(pane->Explorer(), nullptr);
+}
+
+TEST_F(ExplorerPane, ViewSettingHidesTheDemoGauge)
+{
+    WriteSettings("[Special]\r\nShowDemoGauge=0\r\n");
+    StartWithPane();
+    ASSERT_EQ(List()->count(), 1);
+    EXPECT_EQ(List()->item(0)->text(), QStringLiteral("Search for devices..."));
+    // OK in the settings dialog raises the device-found event.
+    TSettingsRecord record = main->Record();
+    record.ShowDemoGauge = true;
+    main->SetRecord(record);
+    link.RaiseDeviceFound(NoSerialDevice());
+    ASSERT_EQ(List()->count(), 2);
+    EXPECT_EQ(List()->item(1)->text(), TGaugeExplorerPane::DemoCaption());
 }
 
 TEST_F(ExplorerPane, ClickOnDemoGaugeConnectsAndShowsItsDirectories)
@@ -215,6 +231,26 @@ TEST_F(ExplorerPane, UltrasonicEditionGetsTheUltrasonicDemoGauge)
     ASSERT_TRUE(pane->ConnectRow(List()->count() - 1));
     EXPECT_EQ(pane->Explorer()->Root()->Data.GaugeGroup, 3);
     EXPECT_TRUE(pane->Explorer()->Root()->Data.GaugeType.contains(QLatin1String("Harmodelta")));
+}
+
+TEST_F(ExplorerPane, WithLogFileOnTheTransferLogIsShownAndSavedBesideTheProgram)
+{
+    StartWithPane();
+    main->Settings().LogFile = true;
+    const QString logFile = TTransferLog::LogFilePathFor(QCoreApplication::applicationFilePath());
+    QFile::remove(logFile);
+    ASSERT_TRUE(pane->ConnectPort(QStringLiteral("demo")));
+    Check(QStringLiteral("Solvanta 7 Demo\\Duplex coating"));
+    EXPECT_TRUE(pane->Download());
+
+    QFile saved(logFile);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray text = saved.readAll();
+    saved.close();
+    QFile::remove(logFile);
+    EXPECT_TRUE(text.startsWith("000"));
+    EXPECT_TRUE(text.contains(" OK\r\n"));
+    EXPECT_EQ(pane->TransferWindow()->LogMemo()->toPlainText().toUtf8(), QString::fromUtf8(text).remove(u'\r').toUtf8());
 }
 
 } // namespace
