@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
@@ -150,6 +151,15 @@ TEST_F(ExplorerPane, ClickOnDemoGaugeConnectsAndShowsItsDirectories)
     EXPECT_FALSE(Tree()->model()->index(0, 0, root).data(Qt::CheckStateRole).isValid());
     EXPECT_TRUE(Tree()->model()->index(1, 0, root).data(Qt::CheckStateRole).isValid());
     EXPECT_TRUE(Action("ActionDownload")->isEnabled());
+
+    // A drag of a directory, batch or parameter set is what the file list
+    // takes as a download; the root and the gauge's other elements are not.
+    EXPECT_EQ(Tree()->model()->mimeTypes(), QStringList{QString::fromLatin1(TMainScreen::GaugeElementMimeType)});
+    std::unique_ptr<QMimeData> rootDrag(Tree()->model()->mimeData({root}));
+    EXPECT_EQ(rootDrag, nullptr);
+    std::unique_ptr<QMimeData> directoryDrag(Tree()->model()->mimeData({Tree()->model()->index(1, 0, root)}));
+    ASSERT_NE(directoryDrag, nullptr);
+    EXPECT_TRUE(directoryDrag->hasFormat(QString::fromLatin1(TMainScreen::GaugeElementMimeType)));
 }
 
 TEST_F(ExplorerPane, CheckingADirectoryChecksEveryDescendant)
