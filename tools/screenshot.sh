@@ -12,7 +12,8 @@
 #   tools/screenshot.sh dalvo7 shot.png --port demo
 # Environment: GAUGE_BUILD_DIR, SCREEN_SIZE (default 1280x800),
 # SHOT_DELAY (seconds after the window appears, default 3; SETTLE_SECONDS
-# is the older name),
+# is the older name), SHOT_SETTINGS (lines for Settings.ini before the
+# start, e.g. $'[Setup]\nQuickView=1'),
 # KEEP_HOME=1 keeps the temporary home folder and prints where it is.
 set -euo pipefail
 
@@ -58,6 +59,10 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir -p "$home/config" "$home/data" "$home/run"
+if [ -n "${SHOT_SETTINGS:-}" ]; then
+  mkdir -p "$home/config/$title"
+  printf '%s\r\n' "$SHOT_SETTINGS" >"$home/config/$title/Settings.ini"
+fi
 chmod 700 "$home/run"
 
 export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/run"

@@ -162,6 +162,23 @@ TEST_F(ExplorerPane, ClickOnDemoGaugeConnectsAndShowsItsDirectories)
     EXPECT_TRUE(directoryDrag->hasFormat(QString::fromLatin1(TMainScreen::GaugeElementMimeType)));
 }
 
+TEST_F(ExplorerPane, SelectingABatchShowsItsQuickInformation)
+{
+    WriteSettings("[Setup]\r\nQuickView=1\r\n");
+    StartWithPane();
+    ASSERT_TRUE(pane->ConnectPort(QStringLiteral("demo")));
+    TGaugePanel &panel = *main->GaugePanel();
+    EXPECT_EQ(panel.QuickInfoValue(QStringLiteral("QICreated"))->text(), QStringLiteral("------"));
+    const QString tank = QStringLiteral("Solvanta 7 Demo\\Tank 4");
+    Open(tank);
+    Tree()->setCurrentIndex(IndexOf(tank + QStringLiteral("\\Tank 4 shell")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.QuickInfoValue(QStringLiteral("QIUser"))->text() == QStringLiteral("S. Brandt"); }));
+    EXPECT_EQ(panel.QuickInfoValue(QStringLiteral("QIName"))->text(), QStringLiteral("Tank 4 shell"));
+    EXPECT_EQ(panel.QuickInfoValue(QStringLiteral("QIReadings"))->text(), QStringLiteral("400"));
+    EXPECT_TRUE(panel.QuickInfoValue(QStringLiteral("QISensor"))->text().endsWith(QStringLiteral(")")));
+    EXPECT_TRUE(Action("ActionQuickInfo")->isEnabled());
+}
+
 TEST_F(ExplorerPane, CheckingADirectoryChecksEveryDescendant)
 {
     StartWithPane();
