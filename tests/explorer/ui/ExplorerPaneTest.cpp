@@ -11,6 +11,7 @@
 #include "explorer/ui/GaugeExplorerPane.h"
 
 #include "../BatchFingerprint.h"
+#include "e2e/CliProcess.h"
 
 #include <QDirIterator>
 #include <QLabel>
@@ -87,7 +88,7 @@ protected:
         ASSERT_TRUE(Model().setData(IndexOf(path), Qt::Checked, Qt::CheckStateRole));
     }
     // The command line's download of the same elements into folder.
-    void CliDownload(const QString &folder, const QStringList &paths)
+    void CliDownload(const QString &folder, const QStringList &paths, const QString &port = QStringLiteral("demo"))
     {
         QProcess cli;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -95,7 +96,7 @@ protected:
         env.insert(QStringLiteral("GAUGE_DOCUMENTS_ROOT"), dir.filePath(QStringLiteral("cli-documents")));
         cli.setProcessEnvironment(env);
         cli.start(qEnvironmentVariable("GAUGE_BINARY_DIR") + QStringLiteral("/cli/dalvo7-cli"),
-                  QStringList{QStringLiteral("--port"), QStringLiteral("demo"), QStringLiteral("download")} + paths
+                  QStringList{QStringLiteral("--port"), port, QStringLiteral("download")} + paths
                       + QStringList{QStringLiteral("--mirror"), QStringLiteral("--to"), folder});
         ASSERT_TRUE(cli.waitForFinished(120000));
         ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
@@ -258,6 +259,37 @@ TEST_F(ExplorerPane, UltrasonicEditionGetsTheUltrasonicDemoGauge)
     ASSERT_TRUE(pane->ConnectRow(List()->count() - 1));
     EXPECT_EQ(pane->Explorer()->Root()->Data.GaugeGroup, 3);
     EXPECT_TRUE(pane->Explorer()->Root()->Data.GaugeType.contains(QLatin1String("Harmodelta")));
+}
+
+// The simulated gauge as a separate process on a pseudo-terminal, reached
+// through the serial stack as a network serial server or cable would be.
+TEST_F(ExplorerPane, GaugeOnASerialLinkShowsItsTreeAndDownloadsWhatTheCommandLineDoes)
+{
+    TSimProcess sim(QStringLiteral("demo"), {}, dir.path());
+    ASSERT_TRUE(sim.Started);
+    StartWithPane();
+    const QString port = QStringLiteral("serial:") + sim.Link;
+    ASSERT_TRUE(pane->ConnectPort(port));
+    EXPECT_TRUE(dialog.statuses.contains(QStringLiteral("Connecting ") + sim.Link + QStringLiteral(" ...")));
+    const QModelIndex root = Tree()->model()->index(0, 0);
+    EXPECT_EQ(root.data().toString(), QStringLiteral("Solvanta 7 Demo (00007)"));
+    QStringList elements;
+    for (int row = 0; row < Tree()->model()->rowCount(root); ++row) {
+        const QModelIndex child = Tree()->model()->index(row, 0, root);
+        if (child.data(Qt::CheckStateRole).isValid())
+            elements << child.data().toString();
+    }
+    ASSERT_EQ(elements.size(), 3);
+    for (const QString &element : std::as_const(elements))
+        Check(QStringLiteral("Solvanta 7 Demo\\") + element);
+    EXPECT_TRUE(pane->Download());
+    pane.reset();  // the link is free for the command line again
+
+    const QString cliFolder = dir.filePath(QStringLiteral("cli"));
+    CliDownload(cliFolder, elements, port);
+    const QMap<QString, QByteArray> expected = FolderContent(cliFolder);
+    EXPECT_GT(expected.size(), 3);
+    EXPECT_TRUE(FolderContent(target) == expected);
 }
 
 TEST_F(ExplorerPane, WithLogFileOnTheTransferLogIsShownAndSavedBesideTheProgram)
