@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QScopedValueRollback>
@@ -90,6 +91,7 @@ TGaugeExplorerPane::TGaugeExplorerPane(TMainScreen &main)
     QTreeView *tree = main.GaugePanel()->GaugeTreeView();
     tree->setItemDelegate(new TGaugeTreeDelegate(tree));
     tree->setIconSize(QSize(18, 18));
+    tree->installEventFilter(this);
     connect(tree, &QTreeView::expanded, this, [this](const QModelIndex &index) { NodeExpanded(index, true); });
     connect(tree, &QTreeView::collapsed, this, [this](const QModelIndex &index) { NodeExpanded(index, false); });
 
@@ -142,6 +144,9 @@ void TGaugeExplorerPane::ListenToDiscovery(TZYKComm2Manager *manager)
         if (lost)
             lost(sender, port, device);
         FGauges.DeviceLost(port, device);
+        // The connection item is the pane's own: the manager cannot tell it.
+        if (FItem && FItem->SelectedDevice() && IsSameDevice(FItem->SelectedDevice()->Device, device))
+            FItem->Notify(FItem.get(), neDeviceRemoved, 0, device);
     };
 }
 
@@ -240,6 +245,14 @@ bool TGaugeExplorerPane::OpenAndConnect(std::unique_ptr<TZYKComm2Item> item, con
 
 void TGaugeExplorerPane::Disconnect()
 {
+    // Work in progress holds the explorer: it is cancelled, and the
+    // explorer goes when the work has returned.
+    if (FExplorer && FExplorer->Busy()) {
+        FExplorer->Cancel();
+        FDisconnectPending = true;
+        return;
+    }
+    FDisconnectPending = false;
     QTreeView *tree = FMain.GaugePanel()->GaugeTreeView();
     tree->setModel(nullptr);
     FExplorer.reset();
@@ -370,6 +383,19 @@ void TGaugeExplorerPane::BusyChanged(bool busy)
     ApplyActions();
 }
 
+bool TGaugeExplorerPane::eventFilter(QObject *watched, QEvent *event)
+{
+    // Insert and Delete in the tree run the tree actions (when available).
+    if (event->type() != QEvent::KeyPress || (FExplorer && FExplorer->Busy()))
+        return QObject::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    const char *action = key == Qt::Key_Insert ? "ActionNewDir" : key == Qt::Key_Delete ? "ActionDelete" : nullptr;
+    if (!action)
+        return QObject::eventFilter(watched, event);
+    FMain.Action(QString::fromLatin1(action))->trigger();
+    return true;
+}
+
 bool TGaugeExplorerPane::Download()
 {
     if (!FExplorer || !FExplorer->Root() || FExplorer->Busy())
@@ -410,6 +436,8 @@ bool TGaugeExplorerPane::Download()
     if (logFile)
         SaveLog();
     FTransfer->hide();
+    if (FDisconnectPending)
+        Disconnect();
     FMain.FileBrowser()->Refresh();
     if (!FDownloaded.isEmpty())
         FMain.ShowChosenFile(FDownloaded.last());

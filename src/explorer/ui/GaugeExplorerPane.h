@@ -54,6 +54,9 @@ public:
     // (UseDefaultNotes/NotesDefaultDir); unset until rich-text notes exist.
     std::function<void(const QString &batchFile)> ApplyDefaultNotes;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void ListenToDiscovery(TZYKComm2Manager *manager);
     void AddEntry(const TGaugeListEntry &entry);
@@ -81,4 +84,5 @@ private:
     QStringList FDownloaded;
     bool FConnecting = false;
     bool FRestoring = false;
+    bool FDisconnectPending = false;
 };

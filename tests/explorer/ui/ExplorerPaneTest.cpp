@@ -253,6 +253,24 @@ TEST_F(ExplorerPane, EscInTheTransferWindowCancelsAndKeepsTheCompleteFiles)
         EXPECT_EQ(it.value(), complete.value(it.key())) << it.key().toStdString();
 }
 
+// Closing the window resets the explorer; a download running then is
+// cancelled first and the explorer goes only after it returned.
+TEST_F(ExplorerPane, ClosingTheWindowDuringADownloadCancelsItFirst)
+{
+    StartWithPane();
+    ASSERT_TRUE(pane->ConnectPort(QStringLiteral("demo")));
+    Check(QStringLiteral("Solvanta 7 Demo\\Tank 4"));
+    Check(QStringLiteral("Solvanta 7 Demo\\Duplex coating"));
+    int files = 0;
+    QObject::connect(&pane->Explorer()->Log(), &TTransferLog::currentFileChanged, [&](const QString &name) {
+        if (!name.isEmpty() && ++files == 2)
+            main->close();
+    });
+    EXPECT_FALSE(pane->Download());
+    EXPECT_EQ(pane->Explorer(), nullptr);
+    EXPECT_EQ(Tree()->model(), nullptr);
+}
+
 TEST_F(ExplorerPane, UltrasonicEditionGetsTheUltrasonicDemoGauge)
 {
     StartWithPane(QStringLiteral("Kavra 7"));
