@@ -1,16 +1,36 @@
 #!/usr/bin/env bash
-# Builds the programs and runs the main job on the built-in demo gauge:
-# downloads every batch into ./demo-data, keeping the gauge's folders, and
-# prints the statistics summary of each batch file.
+# Builds the programs and runs the main job on the built-in demo gauge.
+# With a display (and without --cli): the desktop program, connected to the
+# demo gauge. Otherwise the command line: downloads every batch into
+# ./demo-data, keeping the gauge's folders, and prints the statistics
+# summary of each batch file.
+#   ./run.sh [--cli] [EDITION]     EDITION: dalvo7 (default) or kavra7
 set -euo pipefail
 cd "$(dirname "$0")"
+
+cli_only=0
+edition=dalvo7
+for arg in "$@"; do
+  case "$arg" in
+    --cli) cli_only=1 ;;
+    dalvo7|kavra7) edition=$arg ;;
+    *) echo "usage: $0 [--cli] [dalvo7|kavra7]" >&2; exit 2 ;;
+  esac
+done
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  cli_only=1
+fi
 
 bash scripts/install-deps.sh
 
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGAUGE_TESTS=OFF >/dev/null
+if [ "$cli_only" = 0 ]; then
+  cmake --build "$build" --parallel "$(nproc)" --target "$edition"
+  exec "$build/src/app/ui/$edition" --port demo
+fi
 cmake --build "$build" --parallel "$(nproc)"
-cli="$build/cli/dalvo7-cli"
+cli="$build/cli/$edition-cli"
 
 "$cli" about
 echo

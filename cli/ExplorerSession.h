@@ -5,7 +5,7 @@
 
 #include "CliCommand.h"
 #include "InterruptRequest.h"
-#include "PortAddress.h"
+#include "sim/PortAddress.h"
 
 #include "app/ProgramInfo.h"
 #include "app/UserDialog.h"

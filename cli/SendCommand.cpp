@@ -1,5 +1,5 @@
 #include "CliCommand.h"
-#include "PortAddress.h"
+#include "sim/PortAddress.h"
 
 #include "comm/TelegramCodec.h"
 #include "comm/ZYKComm2Item.h"

@@ -6,10 +6,14 @@
 # EDITION is dalvo7 or kavra7; ARGS are handed to the program (the first one
 # is a file to show). The program is built when needed (in build/release, or
 # in $GAUGE_BUILD_DIR), started with a fresh settings folder under a virtual
-# X server, photographed once its main window is up, and closed with its
-# Quit shortcut so it shuts down as a user would close it.
+# X server, photographed once its main window is up and its start-up work
+# (connecting to a gauge given with --port, reading its tree) had SHOT_DELAY
+# seconds, and closed with its Quit shortcut as a user would close it.
+#   tools/screenshot.sh dalvo7 shot.png --port demo
 # Environment: GAUGE_BUILD_DIR, SCREEN_SIZE (default 1280x800),
-# SETTLE_SECONDS (time after the window appears, default 3),
+# SHOT_DELAY (seconds after the window appears, default 3; SETTLE_SECONDS
+# is the older name), SHOT_SETTINGS (lines for Settings.ini before the
+# start, e.g. $'[Setup]\nQuickView=1'),
 # KEEP_HOME=1 keeps the temporary home folder and prints where it is.
 set -euo pipefail
 
@@ -55,11 +59,15 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir -p "$home/config" "$home/data" "$home/run"
+if [ -n "${SHOT_SETTINGS:-}" ]; then
+  mkdir -p "$home/config/$title"
+  printf '%s\r\n' "$SHOT_SETTINGS" >"$home/config/$title/Settings.ini"
+fi
 chmod 700 "$home/run"
 
 export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/run"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
-export SHOT_PROGRAM="$program" SHOT_TITLE="$title" SHOT_OUT="$out" SHOT_SETTLE="${SETTLE_SECONDS:-3}"
+export SHOT_PROGRAM="$program" SHOT_TITLE="$title" SHOT_OUT="$out" SHOT_SETTLE="${SHOT_DELAY:-${SETTLE_SECONDS:-3}}"
 unset QT_QPA_PLATFORM
 
 xvfb-run -a -s "-screen 0 ${SCREEN_SIZE:-1280x800}x24" bash -c '

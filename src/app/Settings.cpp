@@ -118,6 +118,7 @@ static void Exchange(TSettings &s, TIo &io, TBrand brand)
     io.Int("Setup", "ReportOutput", r.ReportOutput);
     io.Bool("Special", "ReadingsOnOneTab", r.ReadingsOnOneTab);
     io.Bool("Special", "CharBlockDescription", r.CharBlockDescription);
+    io.Bool("Special", "ShowDemoGauge", r.ShowDemoGauge);
     if (!io.saving) {
         io.Bool("Debug", "LogFile", s.LogFile);
         io.Bool("Debug", "RestoreReadings", s.RestoreReadings);

@@ -38,6 +38,7 @@ struct TSettingsRecord
     bool ShowDeleteReadings = true;
     bool ReadingsOnOneTab = false;
     bool CharBlockDescription = false;
+    bool ShowDemoGauge = true;      // the built-in demo gauge at the end of the gauge list
 
     friend bool operator==(const TSettingsRecord &, const TSettingsRecord &) = default;
 };

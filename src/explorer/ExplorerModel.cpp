@@ -2,6 +2,8 @@
 
 #include "GaugeTreeNode.h"
 
+#include <QMimeData>
+
 TExplorerModel::TExplorerModel(std::function<TGaugeTreeNode *()> root, QObject *parent)
     : QAbstractItemModel(parent), FRoot(std::move(root))
 {
@@ -42,6 +44,15 @@ int TExplorerModel::rowCount(const QModelIndex &parent) const
     if (!parent.isValid())
         return FRoot() ? 1 : 0;
     return parent.column() == 0 ? NodeOf(parent)->ChildCount() : 0;
+}
+
+bool TExplorerModel::hasChildren(const QModelIndex &parent) const
+{
+    // A directory not read yet may have children: the view offers to open it.
+    const TGaugeTreeNode *node = NodeOf(parent);
+    if (node && node->Data.ElementType == etDirectory && !node->Data.ChildrenRead)
+        return true;
+    return rowCount(parent) > 0;
 }
 
 int TExplorerModel::columnCount(const QModelIndex &) const
@@ -87,6 +98,30 @@ Qt::ItemFlags TExplorerModel::flags(const QModelIndex &index) const
     if (node->HasCheckBox)
         f |= Qt::ItemIsUserCheckable;
     return f;
+}
+
+QStringList TExplorerModel::mimeTypes() const
+{
+    return {QString::fromLatin1(ElementMimeType)};
+}
+
+QMimeData *TExplorerModel::mimeData(const QModelIndexList &indexes) const
+{
+    QStringList paths;
+    for (const QModelIndex &index : indexes) {
+        const TGaugeTreeNode *node = NodeOf(index);
+        if (!node || !node->Parent())
+            return nullptr;
+        const quint8 type = node->Data.ElementType;
+        if (type != etDirectory && type != etBatch && type != etParameterSet)
+            return nullptr;
+        paths << node->Path();
+    }
+    if (paths.isEmpty())
+        return nullptr;
+    auto *data = new QMimeData;
+    data->setData(QString::fromLatin1(ElementMimeType), paths.join(u'\n').toUtf8());
+    return data;
 }
 
 void TExplorerModel::BeginChange()

@@ -14,6 +14,9 @@ class TExplorerModel : public QAbstractItemModel
     Q_OBJECT
 public:
     enum TRole { ImageRole = Qt::UserRole + 1, OverlayRole, NodeRole };
+    // What a drag of directories, batches and parameter sets carries (the
+    // file list takes it as "download these").
+    static constexpr const char *ElementMimeType = "application/x-gauge-tree-element";
 
     // root: where the model finds the current root node (null: empty tree).
     explicit TExplorerModel(std::function<TGaugeTreeNode *()> root, QObject *parent = nullptr);
@@ -21,10 +24,14 @@ public:
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     QModelIndex parent(const QModelIndex &child) const override;
     int rowCount(const QModelIndex &parent = {}) const override;
+    bool hasChildren(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QStringList mimeTypes() const override;
+    // Null unless every index is a directory, batch or parameter set.
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
 
     static TGaugeTreeNode *NodeOf(const QModelIndex &index);
     QModelIndex IndexOf(TGaugeTreeNode *node) const;

@@ -246,6 +246,8 @@ QWidget *TFormSetup::BuildViewPage()
     CheckShowDeleteReadings = MakeCheck(tr("Show deleted readings"), "CheckShowDeleteReadings", page);
     layout->addWidget(CheckQuickView);
     layout->addWidget(CheckShowDeleteReadings);
+    CheckShowDemoGauge = MakeCheck(tr("Show the demo gauge in the gauge list"), "CheckShowDemoGauge", page);
+    layout->addWidget(CheckShowDemoGauge);
     layout->addStretch(1);
     return page;
 }
@@ -342,6 +344,7 @@ void TFormSetup::LoadControls()
     EditCompanyLogo->setText(FWork.CompanyLogo);
     CheckQuickView->setChecked(FWork.QuickView);
     CheckShowDeleteReadings->setChecked(FWork.ShowDeleteReadings);
+    CheckShowDemoGauge->setChecked(FWork.ShowDemoGauge);
     RebuildPortList();
     SelectPortEntry(FWork.RS232);
 }
@@ -372,6 +375,7 @@ void TFormSetup::ReadControls()
     FWork.CompanyLogo = EditCompanyLogo->text();
     FWork.QuickView = CheckQuickView->isChecked();
     FWork.ShowDeleteReadings = CheckShowDeleteReadings->isChecked();
+    FWork.ShowDemoGauge = CheckShowDemoGauge->isChecked();
     FWork.RS232 = 0;
     for (const TDevice &device : FMain.ConnectionLink()->SerialDevices())
         if (QStringLiteral("COM%1").arg(device.PortNumber) == ComboPort->currentText())

@@ -80,5 +80,6 @@ private:
     QLineEdit *EditExportDir = nullptr;
     QLineEdit *EditCompanyLogo = nullptr;
     QCheckBox *CheckQuickView = nullptr;
+    QCheckBox *CheckShowDemoGauge = nullptr;
     QCheckBox *CheckShowDeleteReadings = nullptr;
 };

@@ -3,9 +3,11 @@
 #include "app/ui/FormStart.h"
 #include "app/ui/MainScreen.h"
 #include "app/ui/TerminationWatch.h"
+#include "explorer/ui/GaugeExplorerPane.h"
 
 #include <QApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QTranslator>
 
 namespace {
@@ -27,7 +29,8 @@ int main(int argc, char *argv[])
     const TProgramInfo &info = TProgramInfo::Current();
     QApplication::setApplicationName(info.ProductName());
     QApplication::setApplicationDisplayName(info.ProductName());
-    const QStringList arguments = QApplication::arguments().mid(1);
+    QStringList arguments = QApplication::arguments().mid(1);
+    const QString port = TGaugeExplorerPane::TakePortArgument(arguments);
 
     TSingleInstance instance(info.ProductName());
     if (!instance.Claim()) {
@@ -48,6 +51,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(title);
 
     TMainScreen mainScreen(info);
+    TGaugeExplorerPane explorer(mainScreen);
     mainScreen.setWindowTitle(title + (info.PreRelease() ? QStringLiteral(" - Testversion") : QString()));
     mainScreen.SetCommandLine(arguments);
     mainScreen.SetSplash(splash);
@@ -59,5 +63,7 @@ int main(int argc, char *argv[])
     mainScreen.ShowByState();
     splash->raise();
     mainScreen.PostGlobalMsg(TMainScreen::gcDeferredStart);
+    if (!port.isEmpty())
+        QTimer::singleShot(0, &explorer, [&explorer, port] { explorer.ConnectPort(port); });
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ProgramInfo.h"
 #include "comm/Device.h"
 #include "comm/Port.h"
 
@@ -31,3 +32,5 @@ bool ParsePortAddress(const QString &text, TPortAddress &address, QString &error
 // (send delay 10 ms, two retries, USB latency 5 ms); nullptr with a message
 // in error when the port is malformed or does not open.
 std::unique_ptr<TZYKComm2Item> OpenPortAddress(const QString &text, QString &error);
+// The same with the demo gauge of the given edition (the program's own above).
+std::unique_ptr<TZYKComm2Item> OpenPortAddress(const QString &text, TEdition edition, QString &error);

@@ -1,4 +1,4 @@
-#include "PortAddress.h"
+#include "sim/PortAddress.h"
 
 #include "app/ProgramInfo.h"
 #include "comm/ZYKComm2Item.h"
@@ -13,9 +13,8 @@ namespace {
 // end of an in-process loopback pair whose other end the gauge simulator
 // serves (the end keeps the simulator alive through TGaugePort::KeepAlive).
 // The demo gauge follows the edition.
-std::unique_ptr<TGaugePort> OpenDemoGauge(QString &error)
+std::unique_ptr<TGaugePort> OpenDemoGauge(bool ultrasonic, QString &error)
 {
-    const bool ultrasonic = TProgramInfo::Current().Edition() == edUltrasonic;
     std::unique_ptr<TGaugeSimulator> simulator =
         TGaugeSimulator::FromScenario(TGaugeSimulator::DemoScenario(ultrasonic), &error);
     if (!simulator)
@@ -101,6 +100,11 @@ bool ParsePortAddress(const QString &text, TPortAddress &address, QString &error
 
 std::unique_ptr<TZYKComm2Item> OpenPortAddress(const QString &text, QString &error)
 {
+    return OpenPortAddress(text, TProgramInfo::Current().Edition(), error);
+}
+
+std::unique_ptr<TZYKComm2Item> OpenPortAddress(const QString &text, TEdition edition, QString &error)
+{
     TPortAddress address;
     if (!ParsePortAddress(text, address, error))
         return nullptr;
@@ -110,7 +114,7 @@ std::unique_ptr<TZYKComm2Item> OpenPortAddress(const QString &text, QString &err
     item->SetUSBLatency(5);
     item->SetBaudRate(address.BaudRate);
     if (address.Kind == TPortAddress::psDemo) {
-        std::unique_ptr<TGaugePort> demo = OpenDemoGauge(error);
+        std::unique_ptr<TGaugePort> demo = OpenDemoGauge(edition == edUltrasonic, error);
         if (!demo)
             return nullptr;
         item->AttachTransport(std::move(demo));

@@ -1,0 +1,333 @@
+// The explorer pane of the desktop program against the in-process demo
+// gauge: gauge list, connecting, the tree's check boxes, the download into
+// the file list's folder and the transfer window.
+
+#include "app/ui/FileBrowser.h"
+#include "app/ui/GaugePanel.h"
+#include "app/ui/ShellFixture.h"
+#include "explorer/ExplorerModel.h"
+#include "explorer/GaugeExplorer.h"
+#include "explorer/TransferLog.h"
+#include "explorer/ui/GaugeExplorerPane.h"
+
+#include "../BatchFingerprint.h"
+#include "e2e/CliProcess.h"
+
+#include <QDirIterator>
+#include <QLabel>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QTreeView>
+
+namespace {
+
+// Files below folder by relative path; batch files by their content
+// (the file's own save time left out), other files byte for byte.
+QMap<QString, QByteArray> FolderContent(const QString &folder)
+{
+    QMap<QString, QByteArray> content;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString relative = QDir(folder).relativeFilePath(file);
+        if (file.endsWith(QLatin1String(".dv7")) || file.endsWith(QLatin1String(".zq7"))) {
+            content.insert(relative, BatchFingerprint(file));
+        } else {
+            QFile f(file);
+            content.insert(relative, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("unreadable"));
+        }
+    }
+    return content;
+}
+
+class ExplorerPane : public ShellFixture
+{
+protected:
+    std::unique_ptr<TGaugeExplorerPane> pane;
+    QString target;
+
+    void StartWithPane(const QString &product = QStringLiteral("Dalvo 7"))
+    {
+        Start(product);
+        pane = std::make_unique<TGaugeExplorerPane>(*main);
+        target = dir.filePath(QStringLiteral("target"));
+        ASSERT_TRUE(QDir().mkpath(target));
+        ASSERT_TRUE(main->FileBrowser()->SetPath(target));
+    }
+    void TearDown() override
+    {
+        pane.reset();
+        main.reset();
+    }
+    QListWidget *List() const { return main->GaugePanel()->GaugeListView(); }
+    QTreeView *Tree() const { return main->GaugePanel()->GaugeTreeView(); }
+    TExplorerModel &Model() const { return pane->Explorer()->Model(); }
+    QModelIndex IndexOf(const QString &path) const
+    {
+        return Model().IndexOf(pane->Explorer()->FindNode(path));
+    }
+    void ClickDemoGauge()
+    {
+        QListWidgetItem *demo = List()->item(List()->count() - 1);
+        QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, List()->visualItemRect(demo).center());
+    }
+    // Opens a directory as the user does and waits for its reading.
+    void Open(const QString &path)
+    {
+        Tree()->expand(IndexOf(path));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            TGaugeTreeNode *node = pane->Explorer()->FindNode(path);
+            return node && node->Data.ChildrenRead && !pane->Explorer()->Busy();
+        }));
+    }
+    void Check(const QString &path)
+    {
+        ASSERT_TRUE(Model().setData(IndexOf(path), Qt::Checked, Qt::CheckStateRole));
+    }
+    // The command line's download of the same elements into folder.
+    void CliDownload(const QString &folder, const QStringList &paths, const QString &port = QStringLiteral("demo"))
+    {
+        QProcess cli;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("GAUGE_CONFIG_ROOT"), dir.filePath(QStringLiteral("cli-config")));
+        env.insert(QStringLiteral("GAUGE_DOCUMENTS_ROOT"), dir.filePath(QStringLiteral("cli-documents")));
+        cli.setProcessEnvironment(env);
+        cli.start(qEnvironmentVariable("GAUGE_BINARY_DIR") + QStringLiteral("/cli/dalvo7-cli"),
+                  QStringList{QStringLiteral("--port"), port, QStringLiteral("download")} + paths
+                      + QStringList{QStringLiteral("--mirror"), QStringLiteral("--to"), folder});
+        ASSERT_TRUE(cli.waitForFinished(120000));
+        ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    }
+};
+
+TEST_F(ExplorerPane, ListShowsPlaceholderAndDemoGaugeLast)
+{
+    StartWithPane();
+    ASSERT_EQ(List()->count(), 2);
+    EXPECT_EQ(List()->item(0)->text(), QStringLiteral("Search for devices..."));
+    EXPECT_EQ(List()->item(1)->text(), TGaugeExplorerPane::DemoCaption());
+    // The placeholder connects nothing.
+    EXPECT_FALSE(pane->ConnectRow(0));
+    EXPECT_EQ(pane->Explorer(), nullptr);
+}
+
+TEST_F(ExplorerPane, ViewSettingHidesTheDemoGauge)
+{
+    WriteSettings("[Special]\r\nShowDemoGauge=0\r\n");
+    StartWithPane();
+    ASSERT_EQ(List()->count(), 1);
+    EXPECT_EQ(List()->item(0)->text(), QStringLiteral("Search for devices..."));
+    // OK in the settings dialog raises the device-found event.
+    TSettingsRecord record = main->Record();
+    record.ShowDemoGauge = true;
+    main->SetRecord(record);
+    link.RaiseDeviceFound(NoSerialDevice());
+    ASSERT_EQ(List()->count(), 2);
+    EXPECT_EQ(List()->item(1)->text(), TGaugeExplorerPane::DemoCaption());
+}
+
+TEST_F(ExplorerPane, ClickOnDemoGaugeConnectsAndShowsItsDirectories)
+{
+    StartWithPane();
+    EXPECT_FALSE(Action("ActionDownload")->isEnabled());
+    ClickDemoGauge();
+    ASSERT_NE(pane->Explorer(), nullptr);
+    ASSERT_NE(pane->Explorer()->Root(), nullptr);
+    EXPECT_TRUE(dialog.statuses.contains(QStringLiteral("Connecting Demo gauge ...")));
+    EXPECT_EQ(dialog.statuses.last(), QStringLiteral("Completed"));
+    EXPECT_EQ(main->GaugePanel()->LabelGaugeName()->text(), QStringLiteral("Solvanta 7 Demo"));
+    const QModelIndex root = Tree()->model()->index(0, 0);
+    EXPECT_EQ(root.data().toString(), QStringLiteral("Solvanta 7 Demo (00007)"));
+    EXPECT_TRUE(Tree()->isExpanded(root));
+    QStringList children;
+    for (int row = 0; row < Tree()->model()->rowCount(root); ++row)
+        children << Tree()->model()->index(row, 0, root).data().toString();
+    EXPECT_EQ(children, (QStringList{QStringLiteral("DirectMode"), QStringLiteral("Bridge 12"), QStringLiteral("Tank 4"),
+                                     QStringLiteral("Duplex coating")}));
+    // Neither the root nor DirectMode has a check box.
+    EXPECT_FALSE(root.data(Qt::CheckStateRole).isValid());
+    EXPECT_FALSE(Tree()->model()->index(0, 0, root).data(Qt::CheckStateRole).isValid());
+    EXPECT_TRUE(Tree()->model()->index(1, 0, root).data(Qt::CheckStateRole).isValid());
+    EXPECT_TRUE(Action("ActionDownload")->isEnabled());
+
+    // A drag of a directory, batch or parameter set is what the file list
+    // takes as a download; the root and the gauge's other elements are not.
+    EXPECT_EQ(Tree()->model()->mimeTypes(), QStringList{QString::fromLatin1(TMainScreen::GaugeElementMimeType)});
+    std::unique_ptr<QMimeData> rootDrag(Tree()->model()->mimeData({root}));
+    EXPECT_EQ(rootDrag, nullptr);
+    std::unique_ptr<QMimeData> directoryDrag(Tree()->model()->mimeData({Tree()->model()->index(1, 0, root)}));
+    ASSERT_NE(directoryDrag, nullptr);
+    EXPECT_TRUE(directoryDrag->hasFormat(QString::fromLatin1(TMainScreen::GaugeElementMimeType)));
+}
+
+TEST_F(ExplorerPane, SelectingABatchShowsItsQuickInformation)
+{
+    WriteSettings("[Setup]\r\nQuickView=1\r\n");
+    StartWithPane();
+    ASSERT_TRUE(pane->ConnectPort(QStringLiteral("demo")));
+    TGaugePanel &panel = *main->GaugePanel();
+    EXPECT_EQ(panel.QuickInfoValue(QStringLiteral("QICreated"))->text(), QStringLiteral("------"));
+    const QString tank = QStringLiteral("Solvanta 7 Demo\\Tank 4");
+    Open(tank);
+    Tree()->setCurrentIndex(IndexOf(tank + QStringLiteral("\\Tank 4 shell")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.QuickInfoValue(QStringLiteral("QIUser"))->text() == QStringLiteral("S. Brandt"); }));
+    EXPECT_EQ(panel.QuickInfoValue(QStringLiteral("QIName"))->text(), QStringLiteral("Tank 4 shell"));
+    EXPECT_EQ(panel.QuickInfoValue(QStringLiteral("QIReadings"))->text(), QStringLiteral("400"));
+    EXPECT_TRUE(panel.QuickInfoValue(QStringLiteral("QISensor"))->text().endsWith(QStringLiteral(")")));
+    EXPECT_TRUE(Action("ActionQuickInfo")->isEnabled());
+}
+
+TEST_F(ExplorerPane, CheckingADirectoryChecksEveryDescendant)
+{
+    StartWithPane();
+    ASSERT_TRUE(pane->ConnectPort(QStringLiteral("demo")));
+    const QString bridge = QStringLiteral("Solvanta 7 Demo\\Bridge 12");
+    Open(bridge);
+    TGaugeTreeNode *directory = pane->Explorer()->FindNode(bridge);
+    ASSERT_GT(directory->ChildCount(), 0);
+    EXPECT_TRUE(Tree()->isExpanded(IndexOf(bridge)));
+    Check(bridge);
+    for (TGaugeTreeNode *node : pane->Explorer()->FindNode(bridge)->Flatten())
+        EXPECT_TRUE(node->Checked) << node->Path().toStdString();
+    EXPECT_FALSE(pane->Explorer()->FindNode(QStringLiteral("Solvanta 7 Demo\\Tank 4"))->Checked);
+    // The opened directory stays open across the model's reset.
+    EXPECT_TRUE(Tree()->isExpanded(IndexOf(bridge)));
+}
+
+// Checked directories that were never opened are read before the download,
+// so that checking one downloads everything in it.
+TEST_F(ExplorerPane, DownloadWritesWhatTheCommandLineWritesAndListsTheLastFile)
+{
+    StartWithPane();
+    ASSERT_TRUE(pane->ConnectPort(QStringLiteral("demo")));
+    int highest = 0;
+    QObject::connect(&pane->Explorer()->Log(), &TTransferLog::progressChanged, [&highest](int p) { highest = std::max(highest, p); });
+    const QStringList elements{QStringLiteral("Bridge 12"), QStringLiteral("Tank 4"), QStringLiteral("Duplex coating")};
+    for (const QString &element : elements)
+        Check(QStringLiteral("Solvanta 7 Demo\\") + element);
+    Action("ActionDownload")->trigger();
+
+    ASSERT_FALSE(pane->DownloadedFiles().isEmpty());
+    const QString cliFolder = dir.filePath(QStringLiteral("cli"));
+    CliDownload(cliFolder, elements);
+    const QMap<QString, QByteArray> expected = FolderContent(cliFolder);
+    EXPECT_GT(expected.size(), 3);
+    EXPECT_EQ(FolderContent(target).keys(), expected.keys());
+    EXPECT_TRUE(FolderContent(target) == expected);
+    EXPECT_EQ(dialog.statuses.last(), QStringLiteral("Completed"));
+
+    EXPECT_EQ(highest, 100);
+    EXPECT_EQ(pane->TransferWindow()->ProgressBar()->value(), 100);
+    EXPECT_FALSE(pane->TransferWindow()->isVisible());
+    const QString last = QFileInfo(pane->DownloadedFiles().last()).absoluteFilePath();
+    EXPECT_EQ(main->FileBrowser()->SelectedPaths(), QStringList{last});
+}
+
+TEST_F(ExplorerPane, EscInTheTransferWindowCancelsAndKeepsTheCompleteFiles)
+{
+    StartWithPane();
+    ASSERT_TRUE(pane->ConnectPort(QStringLiteral("demo")));
+    const QStringList elements{QStringLiteral("Tank 4"), QStringLiteral("Duplex coating")};
+    for (const QString &element : elements)
+        Check(QStringLiteral("Solvanta 7 Demo\\") + element);
+    // Esc while the second of three elements is being transferred.
+    int files = 0;
+    QObject::connect(&pane->Explorer()->Log(), &TTransferLog::currentFileChanged, [&](const QString &name) {
+        if (!name.isEmpty() && ++files == 2)
+            QTest::keyClick(pane->TransferWindow(), Qt::Key_Escape);
+    });
+    EXPECT_FALSE(pane->Download());
+    EXPECT_TRUE(pane->Explorer()->Cancelled());
+
+    const QString cliFolder = dir.filePath(QStringLiteral("cli"));
+    CliDownload(cliFolder, elements);
+    const QMap<QString, QByteArray> complete = FolderContent(cliFolder);
+    const QMap<QString, QByteArray> kept = FolderContent(target);
+    ASSERT_EQ(complete.size(), 3);
+    EXPECT_GE(kept.size(), 1);
+    EXPECT_LT(kept.size(), complete.size());
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+        EXPECT_EQ(it.value(), complete.value(it.key())) << it.key().toStdString();
+}
+
+// Closing the window resets the explorer; a download running then is
+// cancelled first and the explorer goes only after it returned.
+TEST_F(ExplorerPane, ClosingTheWindowDuringADownloadCancelsItFirst)
+{
+    StartWithPane();
+    ASSERT_TRUE(pane->ConnectPort(QStringLiteral("demo")));
+    Check(QStringLiteral("Solvanta 7 Demo\\Tank 4"));
+    Check(QStringLiteral("Solvanta 7 Demo\\Duplex coating"));
+    int files = 0;
+    QObject::connect(&pane->Explorer()->Log(), &TTransferLog::currentFileChanged, [&](const QString &name) {
+        if (!name.isEmpty() && ++files == 2)
+            main->close();
+    });
+    EXPECT_FALSE(pane->Download());
+    EXPECT_EQ(pane->Explorer(), nullptr);
+    EXPECT_EQ(Tree()->model(), nullptr);
+}
+
+TEST_F(ExplorerPane, UltrasonicEditionGetsTheUltrasonicDemoGauge)
+{
+    StartWithPane(QStringLiteral("Kavra 7"));
+    ASSERT_TRUE(pane->ConnectRow(List()->count() - 1));
+    EXPECT_EQ(pane->Explorer()->Root()->Data.GaugeGroup, 3);
+    EXPECT_TRUE(pane->Explorer()->Root()->Data.GaugeType.contains(QLatin1String("Harmodelta")));
+}
+
+// The simulated gauge as a separate process on a pseudo-terminal, reached
+// through the serial stack as a network serial server or cable would be.
+TEST_F(ExplorerPane, GaugeOnASerialLinkShowsItsTreeAndDownloadsWhatTheCommandLineDoes)
+{
+    TSimProcess sim(QStringLiteral("demo"), {}, dir.path());
+    ASSERT_TRUE(sim.Started);
+    StartWithPane();
+    const QString port = QStringLiteral("serial:") + sim.Link;
+    ASSERT_TRUE(pane->ConnectPort(port));
+    EXPECT_TRUE(dialog.statuses.contains(QStringLiteral("Connecting ") + sim.Link + QStringLiteral(" ...")));
+    const QModelIndex root = Tree()->model()->index(0, 0);
+    EXPECT_EQ(root.data().toString(), QStringLiteral("Solvanta 7 Demo (00007)"));
+    QStringList elements;
+    for (int row = 0; row < Tree()->model()->rowCount(root); ++row) {
+        const QModelIndex child = Tree()->model()->index(row, 0, root);
+        if (child.data(Qt::CheckStateRole).isValid())
+            elements << child.data().toString();
+    }
+    ASSERT_EQ(elements.size(), 3);
+    for (const QString &element : std::as_const(elements))
+        Check(QStringLiteral("Solvanta 7 Demo\\") + element);
+    EXPECT_TRUE(pane->Download());
+    pane.reset();  // the link is free for the command line again
+
+    const QString cliFolder = dir.filePath(QStringLiteral("cli"));
+    CliDownload(cliFolder, elements, port);
+    const QMap<QString, QByteArray> expected = FolderContent(cliFolder);
+    EXPECT_GT(expected.size(), 3);
+    EXPECT_TRUE(FolderContent(target) == expected);
+}
+
+TEST_F(ExplorerPane, WithLogFileOnTheTransferLogIsShownAndSavedBesideTheProgram)
+{
+    StartWithPane();
+    main->Settings().LogFile = true;
+    const QString logFile = TTransferLog::LogFilePathFor(QCoreApplication::applicationFilePath());
+    QFile::remove(logFile);
+    ASSERT_TRUE(pane->ConnectPort(QStringLiteral("demo")));
+    Check(QStringLiteral("Solvanta 7 Demo\\Duplex coating"));
+    EXPECT_TRUE(pane->Download());
+
+    QFile saved(logFile);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray text = saved.readAll();
+    saved.close();
+    QFile::remove(logFile);
+    EXPECT_TRUE(text.startsWith("000"));
+    EXPECT_TRUE(text.contains(" OK\r\n"));
+    EXPECT_EQ(pane->TransferWindow()->LogMemo()->toPlainText().toUtf8(), QString::fromUtf8(text).remove(u'\r').toUtf8());
+}
+
+} // namespace
