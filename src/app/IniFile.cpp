@@ -174,7 +174,9 @@ QByteArray TIniFile::Content() const
     const bool latin1 = m_encoding == TEncoding::Latin1
         && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x100; });
     QByteArray bytes = latin1 ? text.toLatin1() : text.toUtf8();
-    if (m_byteOrderMark && !latin1)
+    // Kept in a Latin-1 file as well: dropped, the bytes after it could
+    // read as a mark of their own the next time and hide the line they begin.
+    if (m_byteOrderMark)
         bytes.prepend(kUtf8Mark);
     return bytes;
 }
