@@ -2,7 +2,8 @@
 # Builds one libFuzzer target with clang and runs it.
 # Usage: scripts/fuzz.sh NAME [SECONDS]     run for SECONDS (default 60)
 #        scripts/fuzz.sh NAME --runs N      run N inputs
-#        scripts/fuzz.sh NAME --merge       fold the working corpus into fuzz/seeds/NAME
+#        scripts/fuzz.sh NAME --merge [MAX] fold the working corpus into fuzz/seeds/NAME,
+#                                           at most MAX files (default 40)
 # The working corpus is build/fuzz/corpus/NAME; fuzz/seeds/NAME seeds it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,9 +24,15 @@ fuzzer="$build/fuzz/fuzz_$name"
 case "$mode" in
   --runs) limit=(-runs="${3:?--runs needs a count}") ;;
   --merge)
-    # Edges only, not hit counts: a few dozen inputs instead of hundreds.
+    # Which edges each input reaches, then a small set that reaches them all
+    # (at most ${3:-40} files; see scripts/fuzz-seeds.py).
     mkdir -p "$seeds"
-    exec "$fuzzer" -merge=1 -use_counters=0 "$seeds" "$corpus" ;;
+    control=$(mktemp); scratch=$(mktemp -d)
+    trap 'rm -rf "$control" "$scratch"' EXIT
+    "$fuzzer" -merge=1 -use_counters=0 -merge_control_file="$control" "$scratch" "$seeds" "$corpus" \
+      >"$build/merge-$name.log" 2>&1
+    python3 scripts/fuzz-seeds.py "$control" "$seeds" "${3:-40}"
+    exit 0 ;;
   *) limit=(-max_total_time="$mode") ;;
 esac
 [ -d "$seeds" ] || seeds=
