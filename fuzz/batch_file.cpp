@@ -3,6 +3,7 @@
 // that every series kept its readings and statistics.
 #include "store/batch/BatchObject.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -11,6 +12,16 @@
 #include <cstdint>
 
 namespace {
+
+// Saving syncs the file to disk; on a disk that costs milliseconds per input,
+// in memory nothing. Where no memory file system is mounted, the temporary
+// folder it is.
+QString WorkFolderTemplate()
+{
+    const QString memory = QStringLiteral("/dev/shm");
+    const QString parent = QDir(memory).exists() ? memory : QDir::tempPath();
+    return parent + QStringLiteral("/fuzz_batch_file-XXXXXX");
+}
 
 bool SameFigure(double a, double b)
 {
@@ -21,13 +32,15 @@ bool SameFigure(double a, double b)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QTemporaryDir dir;
+    static QTemporaryDir dir(WorkFolderTemplate());
+    if (!dir.isValid())
+        __builtin_trap(); // every input would pass untested
     const QString input = dir.filePath(QStringLiteral("input.dv7"));
     const QString saved = dir.filePath(QStringLiteral("saved.dv7"));
     {
         QFile file(input);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
+            __builtin_trap();
         file.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size));
     }
     TBatchObject batch(input);

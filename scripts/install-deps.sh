@@ -14,7 +14,7 @@ packages=(
   xvfb xauth
 )
 if [ "${GAUGE_WITH_CLANG:-0}" = 1 ]; then
-  packages+=(clang libclang-rt-dev)
+  packages+=(clang libclang-rt-dev python3)
 fi
 
 missing=()

@@ -12,13 +12,14 @@ namespace {
 
 const QByteArray kUtf8Mark("\xEF\xBB\xBF");
 
-bool SameName(const QString &a, const QString &b)
+bool SameName(QStringView a, QStringView b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// Blanks and tabs only, as the profile functions trim.
-QString TrimBlanks(QStringView text)
+// Blanks and tabs only, as the profile functions trim. Views, because names
+// are looked up far more often than they are stored.
+QStringView TrimBlanks(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -26,7 +27,14 @@ QString TrimBlanks(QStringView text)
         ++begin;
     while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
         --end;
-    return text.mid(begin, end - begin).toString();
+    return text.mid(begin, end - begin);
+}
+
+// The text itself (shared, not copied) when there is nothing to trim.
+QString TrimBlanks(const QString &text)
+{
+    const QStringView trimmed = TrimBlanks(QStringView(text));
+    return trimmed.size() == text.size() ? text : trimmed.toString();
 }
 
 // A value or key may not break the line structure of the file.
@@ -39,15 +47,21 @@ QString OneLine(const QString &text)
 }
 
 // Trimmed, and without one pair of matching quotes around it.
-QString ValueOf(QStringView text)
+QStringView ValueView(QStringView text)
 {
-    QString value = TrimBlanks(text);
+    QStringView value = TrimBlanks(text);
     if (value.size() >= 2 && value.front() == value.back() && (value.front() == u'"' || value.front() == u'\''))
         value = value.mid(1, value.size() - 2);
     return value;
 }
 
-bool IsComment(const QString &trimmed)
+QString ValueOf(const QString &text)
+{
+    const QStringView value = ValueView(text);
+    return value.size() == text.size() ? text : value.toString();
+}
+
+bool IsComment(QStringView trimmed)
 {
     return trimmed.startsWith(u';');
 }
@@ -108,44 +122,61 @@ void TIniFile::SetContent(const QByteArray &bytes)
         m_encoding = TEncoding::Latin1;
     }
 
-    const QStringList lines = text.split(u'\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString line = lines[i];
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (i == lines.size() - 1 && line.isEmpty())
+    // One copy per line and none for the pieces looked at only.
+    const QStringView all(text);
+    for (qsizetype start = 0; start <= all.size();) {
+        qsizetype end = all.indexOf(u'\n', start);
+        const bool last = end < 0;
+        if (last)
+            end = all.size();
+        QStringView lineView = all.sliced(start, end - start);
+        start = end + 1;
+        if (lineView.endsWith(u'\r'))
+            lineView.chop(1);
+        if (last && lineView.isEmpty())
             break; // the text after the last line break
-        const QString trimmed = TrimBlanks(line);
+        const QString line = lineView.toString();
+        const QStringView trimmed = TrimBlanks(QStringView(line));
         if (trimmed.startsWith(u'[')) {
             qsizetype close = trimmed.indexOf(u']');
             if (close < 0)
                 close = trimmed.size();
-            m_sections.append(TSection{TrimBlanks(QStringView(trimmed).mid(1, close - 1)), line, {}});
+            m_sections.append(TSection{TrimBlanks(trimmed.mid(1, close - 1)).toString(), line, {}});
             continue;
         }
         TLine entry{line, {}, {}};
         const qsizetype equals = line.indexOf(u'=');
         if (equals >= 0 && !IsComment(trimmed)) {
-            entry.key = TrimBlanks(QStringView(line).left(equals));
-            entry.value = ValueOf(QStringView(line).mid(equals + 1));
+            entry.key = TrimBlanks(QStringView(line).left(equals)).toString();
+            entry.value = ValueView(QStringView(line).mid(equals + 1)).toString();
         }
-        m_sections.last().lines.append(entry);
+        m_sections.last().lines.append(std::move(entry));
     }
 }
 
 QByteArray TIniFile::Content() const
 {
+    const QLatin1String lineEnd("\r\n");
+    qsizetype length = 0;
+    for (const TSection &section : m_sections) {
+        length += section.header.size() + lineEnd.size();
+        for (const TLine &line : section.lines)
+            length += line.text.size() + lineEnd.size();
+    }
     QString text;
+    text.reserve(length);
     for (const TSection &section : m_sections) {
         if (!section.name.isNull())
-            text += section.header + QLatin1String("\r\n");
+            text.append(section.header).append(lineEnd);
         for (const TLine &line : section.lines)
-            text += line.text + QLatin1String("\r\n");
+            text.append(line.text).append(lineEnd);
     }
     const bool latin1 = m_encoding == TEncoding::Latin1
         && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x100; });
     QByteArray bytes = latin1 ? text.toLatin1() : text.toUtf8();
-    if (m_byteOrderMark && !latin1)
+    // Kept in a Latin-1 file as well: dropped, the bytes after it could
+    // read as a mark of their own the next time and hide the line they begin.
+    if (m_byteOrderMark)
         bytes.prepend(kUtf8Mark);
     return bytes;
 }
@@ -323,7 +354,7 @@ void TIniFile::Clear()
 
 const TIniFile::TSection *TIniFile::FindSection(const QString &section) const
 {
-    const QString name = TrimBlanks(section);
+    const QStringView name = TrimBlanks(QStringView(section));
     for (const TSection &s : m_sections) {
         if (!s.name.isNull() && SameName(s.name, name))
             return &s;
@@ -338,7 +369,7 @@ TIniFile::TSection *TIniFile::FindSection(const QString &section)
 
 const TIniFile::TLine *TIniFile::FindLine(const TSection &section, const QString &key)
 {
-    const QString name = TrimBlanks(key);
+    const QStringView name = TrimBlanks(QStringView(key));
     for (const TLine &line : section.lines) {
         if (!line.key.isNull() && SameName(line.key, name))
             return &line;
@@ -351,7 +382,7 @@ const TIniFile::TLine *TIniFile::FindLine(const TSection &section, const QString
 void TIniFile::AppendLine(TSection &section, TLine line)
 {
     qsizetype at = section.lines.size();
-    while (at > 0 && TrimBlanks(section.lines[at - 1].text).isEmpty())
+    while (at > 0 && TrimBlanks(QStringView(section.lines[at - 1].text)).isEmpty())
         --at;
     section.lines.insert(at, std::move(line));
 }

@@ -122,6 +122,29 @@ TEST(IniFile, WritingKeepsEverythingElseInPlace)
     EXPECT_EQ(ini.Sections(), (QStringList{"window", "Files"}));
 }
 
+TEST(IniFile, ByteOrderMarkSurvivesWhateverTheEncoding)
+{
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        {"UTF-8", "\xEF\xBB\xBF[A]\r\nK=\xC3\xBC\r\n"},
+        {"Latin-1", "\xEF\xBB\xBF[A]\r\nK=\xFC\r\n"},
+        // The second mark is Latin-1 text; written without the first it would
+        // be taken as the mark and turn the line into a section header.
+        {"Latin-1 with a second mark", "\xEF\xBB\xBF\xEF\xBB\xBF[A]\r\nK=\xFC\r\n"},
+    };
+    for (const auto &c : cases) {
+        TIniFile ini;
+        ini.SetContent(c.bytes);
+        EXPECT_EQ(ini.Content(), c.bytes) << c.what;
+        TIniFile again;
+        again.SetContent(ini.Content());
+        EXPECT_EQ(again.Sections(), ini.Sections()) << c.what;
+    }
+}
+
 TEST(IniFile, SavesThroughTemporaryFileAndKeepsEncoding)
 {
     QTemporaryDir dir;

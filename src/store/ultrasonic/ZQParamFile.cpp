@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -26,8 +27,24 @@ const QString TZQParamFile::ComparisonQuestion = QStringLiteral("Show graph for 
 
 namespace {
 
+// The numbered names come from a table made once: every read and every
+// write of a parameter file goes through all of them.
 QString Numbered(const char *name, int n)
 {
+    static const char *const prefixes[] = {"Noise", "Echo", "Expected", "Restricted", "Layer",
+                                           "Amplitude", "Position", "ArrayPos", "EchoState", "Reading"};
+    constexpr int largest = std::max({kZQDomainCount, kZQLayerCount, kZQEchoCount});
+    static const auto names = [] {
+        std::array<std::array<QString, largest>, std::size(prefixes)> table;
+        for (size_t p = 0; p < table.size(); ++p)
+            for (int i = 0; i < largest; ++i)
+                table[p][size_t(i)] = QLatin1String(prefixes[p]) + QString::number(i + 1);
+        return table;
+    }();
+    for (size_t p = 0; p < names.size(); ++p) {
+        if (n >= 1 && n <= largest && std::strcmp(prefixes[p], name) == 0)
+            return names[p][size_t(n - 1)];
+    }
     return QLatin1String(name) + QString::number(n);
 }
 
@@ -37,61 +54,61 @@ template <class TVisitor, class TData>
 void VisitKeys(TVisitor &v, TData &d)
 {
     const QString head = QStringLiteral("HarmodeltaParameter");
-    v.Integer(head, "Version", d.Version, 1);
-    v.Text(head, "Name", d.Name, QStringLiteral("---"), kZQTextLength);
-    v.Text(head, "SensorSWVersion", d.SensorSWVersion, v.SensorVersion(), 0);
+    v.Integer(head, QStringLiteral("Version"), d.Version, 1);
+    v.Text(head, QStringLiteral("Name"), d.Name, QStringLiteral("---"), kZQTextLength);
+    v.Text(head, QStringLiteral("SensorSWVersion"), d.SensorSWVersion, v.SensorVersion(), 0);
 
     const QString meas = QStringLiteral("MeasSystem");
-    v.Integer(meas, "Range", d.Range, 1);
-    v.Bool(meas, "Optimize", d.Optimize, false);
-    v.Bool(meas, "SuppressMultiEchos", d.SuppressMultiEchos, false);
-    v.Integer(meas, "CouplingMode", d.CouplingMode, 0);
-    v.Float(meas, "CouplingTimeMax", d.CouplingTimeMax, 40);
+    v.Integer(meas, QStringLiteral("Range"), d.Range, 1);
+    v.Bool(meas, QStringLiteral("Optimize"), d.Optimize, false);
+    v.Bool(meas, QStringLiteral("SuppressMultiEchos"), d.SuppressMultiEchos, false);
+    v.Integer(meas, QStringLiteral("CouplingMode"), d.CouplingMode, 0);
+    v.Float(meas, QStringLiteral("CouplingTimeMax"), d.CouplingTimeMax, 40);
 
     const QString noise = QStringLiteral("Noise");
-    v.Integer(noise, "ClipMode", d.ClipMode, 0);
-    v.Integer(noise, "ExtremaMode", d.ExtremaMode, 1);
-    v.Float(noise, "PosGlobalClip", d.PosGlobalClip, 3);
-    v.Float(noise, "NegGlobalClip", d.NegGlobalClip, -3);
-    v.Float(noise, "MinStepHeight", d.MinStepHeight, 0.5);
+    v.Integer(noise, QStringLiteral("ClipMode"), d.ClipMode, 0);
+    v.Integer(noise, QStringLiteral("ExtremaMode"), d.ExtremaMode, 1);
+    v.Float(noise, QStringLiteral("PosGlobalClip"), d.PosGlobalClip, 3);
+    v.Float(noise, QStringLiteral("NegGlobalClip"), d.NegGlobalClip, -3);
+    v.Float(noise, QStringLiteral("MinStepHeight"), d.MinStepHeight, 0.5);
     for (int n = 1; n <= kZQDomainCount; ++n) {
         auto &clip = d.Clip[size_t(n - 1)];
         const QString section = Numbered("Noise", n);
-        v.Bool(section, "ClipEnable", clip.ClipEnable, false);
-        v.Bool(section, "ClipInvert", clip.ClipInvert, false);
-        v.Float(section, "ClipStart", clip.ClipStart, 0);
-        v.Float(section, "ClipLevel", clip.ClipLevel, 0);
+        v.Bool(section, QStringLiteral("ClipEnable"), clip.ClipEnable, false);
+        v.Bool(section, QStringLiteral("ClipInvert"), clip.ClipInvert, false);
+        v.Float(section, QStringLiteral("ClipStart"), clip.ClipStart, 0);
+        v.Float(section, QStringLiteral("ClipLevel"), clip.ClipLevel, 0);
     }
-    v.Float(meas, "HeadEchoPos", d.HeadEchoPos, 0);
-    v.Float(meas, "HeadEchoStart", d.HeadEchoStart, 0);
-    v.Float(meas, "HeadEchoEnd", d.HeadEchoEnd, 0);
+    v.Float(meas, QStringLiteral("HeadEchoPos"), d.HeadEchoPos, 0);
+    v.Float(meas, QStringLiteral("HeadEchoStart"), d.HeadEchoStart, 0);
+    v.Float(meas, QStringLiteral("HeadEchoEnd"), d.HeadEchoEnd, 0);
 
     const QString expected = QStringLiteral("Expected");
-    v.Integer(expected, "Analyse", d.Analyse, 0);
+    v.Integer(expected, QStringLiteral("Analyse"), d.Analyse, 0);
     for (int n = 1; n <= kZQDomainCount; ++n)
         v.Bool(QStringLiteral("EchoSelect"), Numbered("Echo", n), d.EchoSelect[size_t(n - 1)], true);
-    v.Integer(expected, "LayerMax", d.LayerMax, 0);
+    v.Integer(expected, QStringLiteral("LayerMax"), d.LayerMax, 0);
     for (int n = 1; n <= kZQDomainCount; ++n) {
         auto &exp = d.Exp[size_t(n - 1)];
         const QString section = Numbered("Expected", n);
-        v.Bool(section, "ExpEnable", exp.ExpEnable, false);
-        v.Float(section, "ExpStart", exp.ExpStart, 0);
-        v.Float(section, "ExpEnd", exp.ExpEnd, 0);
+        v.Bool(section, QStringLiteral("ExpEnable"), exp.ExpEnable, false);
+        v.Float(section, QStringLiteral("ExpStart"), exp.ExpStart, 0);
+        v.Float(section, QStringLiteral("ExpEnd"), exp.ExpEnd, 0);
     }
     for (int n = 1; n <= kZQDomainCount; ++n) {
         auto &rest = d.Rest[size_t(n - 1)];
         const QString section = Numbered("Restricted", n);
-        v.Bool(section, "RestEnable", rest.RestEnable, false);
-        v.Float(section, "RestStart", rest.RestStart, 0);
+        v.Bool(section, QStringLiteral("RestEnable"), rest.RestEnable, false);
+        v.Float(section, QStringLiteral("RestStart"), rest.RestStart, 0);
         v.RestLevel(section, rest.RestLevel);
     }
 
     const QString information = QStringLiteral("Information");
-    v.Text(information, "User", d.User, QString(), kZQTextLength);
+    v.Text(information, QStringLiteral("User"), d.User, QString(), kZQTextLength);
     const QString speed = QStringLiteral("Speed");
     for (int n = 1; n <= kZQLayerCount; ++n)
         v.Float(speed, Numbered("Layer", n), d.Speed[size_t(n - 1)], 2375);
-    v.Float(speed, "SpeedCorrectionFactor", d.SpeedCorrectionFactor, 1);
+    v.Float(speed, QStringLiteral("SpeedCorrectionFactor"), d.SpeedCorrectionFactor, 1);
     for (int n = 1; n <= kZQLayerCount; ++n)
         v.Text(QStringLiteral("Material"), Numbered("Layer", n), d.Material[size_t(n - 1)], QString(), kZQTextLength);
     // The section name is spelled so in every file ever written.
@@ -99,14 +116,14 @@ void VisitKeys(TVisitor &v, TData &d)
         v.Float(QStringLiteral("Thichness"), Numbered("Layer", n), d.Thickness[size_t(n - 1)], 0);
 
     const QString etc = QStringLiteral("ETC");
-    v.Float(etc, "CouplingEcho", d.CouplingEcho, 0);
-    v.Float(etc, "CouplingFactor", d.CouplingFactor, 0);
-    v.Integer(etc, "EchoCounter", d.EchoCounter, 0, 0, kZQEchoCount);
-    v.Float(etc, "XMin", d.XMin, 0);
-    v.Float(etc, "XMax", d.XMax, 0);
-    v.Float(etc, "YMin", d.YMin, 0);
-    v.Float(etc, "YMax", d.YMax, 0);
-    v.Float(etc, "AmplMax", d.AmplMax, 0);
+    v.Float(etc, QStringLiteral("CouplingEcho"), d.CouplingEcho, 0);
+    v.Float(etc, QStringLiteral("CouplingFactor"), d.CouplingFactor, 0);
+    v.Integer(etc, QStringLiteral("EchoCounter"), d.EchoCounter, 0, 0, kZQEchoCount);
+    v.Float(etc, QStringLiteral("XMin"), d.XMin, 0);
+    v.Float(etc, QStringLiteral("XMax"), d.XMax, 0);
+    v.Float(etc, QStringLiteral("YMin"), d.YMin, 0);
+    v.Float(etc, QStringLiteral("YMax"), d.YMax, 0);
+    v.Float(etc, QStringLiteral("AmplMax"), d.AmplMax, 0);
     for (int n = 1; n <= kZQEchoCount; ++n) {
         auto &echo = d.Echo[size_t(n - 1)];
         v.Float(etc, Numbered("Amplitude", n), echo.Amplitude, 0);
@@ -114,15 +131,38 @@ void VisitKeys(TVisitor &v, TData &d)
         v.Integer(etc, Numbered("ArrayPos", n), echo.ArrayPos, 0);
         v.Integer(etc, Numbered("EchoState", n), echo.EchoState, 0);
     }
-    v.Integer(etc, "ReadingCounter", d.ReadingCounter, 0, 0, kZQLayerCount);
+    v.Integer(etc, QStringLiteral("ReadingCounter"), d.ReadingCounter, 0, 0, kZQLayerCount);
     for (int n = 1; n <= kZQLayerCount; ++n)
         v.Float(etc, Numbered("Reading", n), d.Reading[size_t(n - 1)], 0);
-    v.Integer(etc, "DiagramCounter", d.DiagramCounter, 0, 0, kZQCurveLength);
-    v.Remarks(information, "Text", d.Text);
+    v.Integer(etc, QStringLiteral("DiagramCounter"), d.DiagramCounter, 0, 0, kZQCurveLength);
+    v.Remarks(information, QStringLiteral("Text"), d.Text);
 }
 
-QString Key(const char *key) { return QLatin1String(key); }
 const QString &Key(const QString &key) { return key; }
+
+// A section or key name as the index holds it: equal to another when they
+// compare equal case-insensitively, hashed so that such names meet, and all
+// that without folding (and so copying) the name at each look-up.
+struct TCaselessName
+{
+    QString Text;
+    bool operator==(const TCaselessName &other) const { return Text.compare(other.Text, Qt::CaseInsensitive) == 0; }
+};
+
+size_t qHash(const TCaselessName &name, size_t seed)
+{
+    size_t hash = seed;
+    const QStringView text(name.Text);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t code = text[i].unicode();
+        if (QChar::isHighSurrogate(code) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        hash = (hash ^ QChar::toCaseFolded(code)) * 0x100000001B3ULL;
+    }
+    return hash;
+}
 
 // Reads through an index of the file built once: the first section of a
 // name and the first key of a name in it win, names compare case-insensitively.
@@ -132,9 +172,9 @@ public:
     TKeyReader(const TIniFile &ini, QString sensorVersion) : m_sensorVersion(std::move(sensorVersion))
     {
         for (const QString &section : ini.Sections()) {
-            QHash<QString, QString> &keys = m_index[section.toCaseFolded()];
+            QHash<TCaselessName, QString> &keys = m_index[TCaselessName{section}];
             for (const auto &[key, value] : ini.SectionValues(section)) {
-                const QString name = key.toCaseFolded();
+                const TCaselessName name{key};
                 if (!keys.contains(name))
                     keys.insert(name, value);
             }
@@ -179,9 +219,10 @@ public:
     void RestLevel(const QString &section, double &field)
     {
         // Older files name the level "RestEnd".
-        Float(section, Find(section, Key("RestLevel")) ? "RestLevel" : "RestEnd", field, 0);
+        const QString level = QStringLiteral("RestLevel");
+        Float(section, Find(section, level) ? level : QStringLiteral("RestEnd"), field, 0);
     }
-    void Remarks(const QString &section, const char *key, QString &field)
+    void Remarks(const QString &section, const QString &key, QString &field)
     {
         const QString *text = Find(section, Key(key));
         field = text ? TZQParamFile::DecodeRemarks(*text) : QString();
@@ -190,14 +231,14 @@ public:
 private:
     const QString *Find(const QString &section, const QString &key) const
     {
-        const auto keys = m_index.constFind(section.toCaseFolded());
+        const auto keys = m_index.constFind(TCaselessName{section});
         if (keys == m_index.cend())
             return nullptr;
-        const auto value = keys->constFind(key.toCaseFolded());
+        const auto value = keys->constFind(TCaselessName{key});
         return value == keys->cend() ? nullptr : &*value;
     }
 
-    QHash<QString, QHash<QString, QString>> m_index;
+    QHash<TCaselessName, QHash<TCaselessName, QString>> m_index;
     QString m_sensorVersion;
 };
 
@@ -228,8 +269,8 @@ public:
     {
         m_ini.WriteString(section, Key(key), field);
     }
-    void RestLevel(const QString &section, const double &field) { Float(section, "RestLevel", field, 0); }
-    void Remarks(const QString &section, const char *key, const QString &field)
+    void RestLevel(const QString &section, const double &field) { Float(section, QStringLiteral("RestLevel"), field, 0); }
+    void Remarks(const QString &section, const QString &key, const QString &field)
     {
         m_ini.WriteString(section, Key(key), TZQParamFile::EncodeRemarks(field));
     }
@@ -307,8 +348,11 @@ bool TZQParamFile::ParseFloat(const QString &text, double &value)
             return false;
         number.replace(u',', u'.');
     }
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    static const QLocale c = [] {
+        QLocale locale = QLocale::c();
+        locale.setNumberOptions(QLocale::RejectGroupSeparator);
+        return locale;
+    }();
     bool ok = false;
     const double parsed = c.toDouble(number, &ok);
     if (!ok || !std::isfinite(parsed))
