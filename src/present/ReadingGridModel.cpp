@@ -134,7 +134,7 @@ bool TReadingGridModel::setData(const QModelIndex &index, const QVariant &value,
         return false;
     QStringList pieces = NotePieces(index.row());
     pieces[index.column() - FFirstNoteColumn] = value.toString();
-    FEdits.insert(index.row(), pieces);
+    FEdits[index.row()] = pieces;
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     return true;
 }
@@ -230,9 +230,9 @@ QStringList TReadingGridModel::StoredPieces(const TReadingRow &row) const
 
 QStringList TReadingGridModel::NotePieces(int row) const
 {
-    const auto edited = FEdits.constFind(row);
-    if (edited != FEdits.constEnd())
-        return *edited;
+    const auto edited = FEdits.find(row);
+    if (edited != FEdits.end())
+        return edited->second;
     QStringList pieces = Trimmed(StoredPieces(Row(row)).mid(0, NoteColumnCount()));
     while (pieces.size() < NoteColumnCount())
         pieces << QString();
@@ -263,12 +263,26 @@ TReadingGridModel::TCellBackground TReadingGridModel::Background(const TReadingR
     return (rowNumber + 1) % 2 == 0 ? cbWhite : cbAlternate;
 }
 
+bool TReadingGridModel::SetReadingsActive(int firstRow, int lastRow, bool active)
+{
+    const int last = std::min(std::max(firstRow, lastRow), rowCount() - 1);
+    const TReadingRowKind affected = active ? rkDeleted : rkCounted;
+    bool changed = false;
+    for (int row = std::max(std::min(firstRow, lastRow), 0); row <= last; ++row) {
+        if (Row(row).Kind != affected)
+            continue;
+        FBatch.SetReadingFlag(Row(row).Index, active, rfActive);
+        changed = true;
+    }
+    return changed;
+}
+
 bool TReadingGridModel::CollectEdits()
 {
     bool changed = false;
     std::vector<int> removed;
-    for (auto edit = FEdits.constBegin(); edit != FEdits.constEnd(); ++edit)
-        changed |= ApplyEdit(edit.key(), edit.value(), removed);
+    for (const auto &[row, pieces] : FEdits)
+        changed |= ApplyEdit(row, pieces, removed);
     if (!removed.empty()) {
         std::sort(removed.begin(), removed.end(), std::greater<>());
         std::vector<TReadingNote> &notes = Series().Notes;

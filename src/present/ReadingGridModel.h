@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <map>
 #include <vector>
 
 class TBatchObject;
@@ -47,6 +48,11 @@ public:
     // trimmed pieces equal the stored ones is left alone, and pieces beyond
     // the note columns are kept. True when the series changed.
     bool CollectEdits();
+    // "Delete" (active false) clears the active flag of the counted readings
+    // in the rows from first to last (either order), "Activate" sets it for
+    // the deleted ones, in every series of the batch. True when a reading
+    // was affected; the rows change only at the next Reload.
+    bool SetReadingsActive(int firstRow, int lastRow, bool active);
     // Rebuilds the rows after the series changed.
     void Reload();
 
@@ -75,5 +81,5 @@ private:
     int FBlockSize = 1;
     std::vector<TReadingRow> FRows;
     QHash<quint64, int> FNoteIndex;       // (upper-cased kind, index) -> position in the series' notes
-    QHash<int, QStringList> FEdits;       // row -> note cells as the user left them
+    std::map<int, QStringList> FEdits;    // row -> note cells as the user left them, in row order
 };

@@ -278,6 +278,29 @@ TEST_F(ReadingGridTest, ViewingNeverChangesTheBatch)
     EXPECT_EQ(reloaded.Series(0).Notes.size(), 4u);
 }
 
+TEST_F(ReadingGridTest, DeleteAndActivateActOnTheRangeInEverySeries)
+{
+    batch->SetInteger(TBatchObject::ifSeriesCount, 2);
+    AddReadings({{10}, {20}, {30, NotPresent}, {40, Deleted}});
+    AddReadings({{11}, {21}, {31}, {41}}, 1);
+    SetBlockSize(2);
+    Model();
+    // rows: M0, M1, B1, g2, m3, B2(empty)
+    EXPECT_TRUE(model->SetReadingsActive(5, 1, false));
+    EXPECT_EQ(batch->Series(0).Readings[0].Flags, rfCounted);
+    EXPECT_EQ(batch->Series(0).Readings[1].Flags, rfPresent);
+    EXPECT_EQ(batch->Series(1).Readings[1].Flags, rfPresent);
+    EXPECT_EQ(batch->Series(0).Readings[2].Flags, NotPresent);
+    EXPECT_EQ(batch->Series(0).Readings[3].Flags, rfPresent) << "a deleted row is not deleted again";
+
+    EXPECT_TRUE(model->SetReadingsActive(0, 5, true));
+    EXPECT_EQ(batch->Series(0).Readings[3].Flags, rfCounted);
+    EXPECT_EQ(batch->Series(1).Readings[3].Flags, rfCounted);
+    EXPECT_EQ(batch->Series(0).Readings[1].Flags, rfPresent) << "rows are rebuilt only on reload";
+    EXPECT_FALSE(model->SetReadingsActive(2, 3, true));
+    EXPECT_TRUE(batch->IsModified());
+}
+
 TEST_F(ReadingGridTest, TarvexClosesWithTheSeriesMeanAndNamesTheMaterial)
 {
     options.Brand = brTarvex;
