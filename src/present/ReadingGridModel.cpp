@@ -3,6 +3,7 @@
 #include "store/batch/BatchObject.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
