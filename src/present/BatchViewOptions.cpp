@@ -1,0 +1,14 @@
+#include "BatchViewOptions.h"
+
+#include "app/Settings.h"
+
+TBatchViewOptions TBatchViewOptions::From(TEdition edition, TBrand brand, const TSettingsRecord &settings)
+{
+    TBatchViewOptions options;
+    options.Edition = edition;
+    options.Brand = brand;
+    options.ShowDeleteReadings = settings.ShowDeleteReadings;
+    options.CharBlockDescription = settings.CharBlockDescription;
+    options.Format = ThicknessFormatFromSettings(settings);
+    return options;
+}

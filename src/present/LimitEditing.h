@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+class TStatData;
+
+// The field of the statistics frame the user just left.
+enum TLimitField { lfNone, lfUpperLimit, lfLowerLimit, lfNDFT };
+
+struct TLimitValues
+{
+    double NDFT;
+    double UpperLimit;
+    double LowerLimit;
+};
+
+enum TBlockSizeState { bsEmpty, bsValid, bsRefused };
+
+struct TBlockSizeEntry
+{
+    TBlockSizeState State = bsEmpty;
+    int Value = 0;
+    QString Message;     // why a refused entry was refused
+};
+
+// Limit, NDFT and block-size entry of the statistics frame.
+class TLimitEditing
+{
+public:
+    static TLimitValues Parse(const QString &ndft, const QString &upperLimit, const QString &lowerLimit, int baseUnit);
+    // Leaving NDFT sets the limits to NDFT and 0.9 x NDFT; leaving a limit
+    // keeps the pair in order by moving the other limit to it.
+    static TLimitValues Apply(TLimitField left, TLimitValues values);
+    static void Store(TStatData &series, const TLimitValues &values);
+    // The block size is stored as one byte: only whole numbers 1..255.
+    static TBlockSizeEntry ParseBlockSize(const QString &text);
+};
