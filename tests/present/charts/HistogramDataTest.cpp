@@ -41,7 +41,7 @@ TEST(HistogramClassIndex, BoundariesAndDegenerateWidths)
         {40, 10, 1, 30},            // the maximum, lo + 30 w
         {41, 10, 1, 30},            // beyond (an upper limit moved hi) stays in the last class
         {9, 10, 1, 0},              // below lo
-        {0.3, 0, 0.3 / 30, 30},     // ceil(0.3 / 0.01) is 31 in floating point
+        {1.1, 0, 1.1 / 30, 30},     // ceil(1.1 / (1.1 / 30)) is 31 in floating point
         {5, 5, 0, 0},               // all values equal: width 0
         {NAN, 0, 1, 0},
     };
@@ -50,10 +50,12 @@ TEST(HistogramClassIndex, BoundariesAndDegenerateWidths)
             << c.value << " lo " << c.lo << " w " << c.width;
 }
 
+// With w = (hi - lo) / 30, lo + 30 w can fall below the maximum (12.3 to
+// 45.6) and (hi - lo) / w can round above 30 (0 to 1.1).
 TEST(HistogramData, EveryValueIsCountedOnAwkwardRanges)
 {
     for (const TStatData &series : {SeriesOf({0.1, 0.2, 0.3}), SeriesOf({1.7, 2.9, 3.3, 5.9, 100.1}),
-                                    SeriesOf({12.3, 45.6}, 40.0)}) {
+                                    SeriesOf({12.3, 45.6}), SeriesOf({0, 1.1}), SeriesOf({12.3, 20}, 45.6)}) {
         const THistogramData histogram(series, MicrometresAutoRange);
         EXPECT_EQ(CountedValues(histogram), series.Count);
         EXPECT_EQ(histogram.Bars().front().Count, 1) << "the minimum is in class 0";
