@@ -11,6 +11,8 @@ namespace {
 
 bool IsSameFile(const QString &a, const QString &b)
 {
+    if (a.isEmpty() || b.isEmpty())
+        return false;
     const QFileInfo first(a);
     const QFileInfo second(b);
     if (first.exists() && second.exists())
