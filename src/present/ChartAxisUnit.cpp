@@ -64,22 +64,27 @@ int TChartAxisUnit::BaseDecimals() const
 
 int TChartAxisUnit::Decimals(double micrometres, int extraDecimals) const
 {
-    if (!std::isfinite(micrometres))
-        return 0;
-    const double value = std::fabs(ToUnit(micrometres));
-    const int decimals = !FFormat.FixDecimal && std::trunc(value) == value ? 0 : BaseDecimals();
-    return std::max(0, decimals + extraDecimals);
+    return Rounded(micrometres, extraDecimals).Decimals;
 }
 
 double TChartAxisUnit::Value(double micrometres, int extraDecimals) const
 {
+    return Rounded(micrometres, extraDecimals).Value;
+}
+
+TChartAxisUnit::TRounded TChartAxisUnit::Rounded(double micrometres, int extraDecimals) const
+{
+    TRounded result;
     if (!std::isfinite(micrometres))
-        return NAN;
+        return result;
     const double value = std::fabs(ToUnit(micrometres));
-    // A whole number rounds to itself, so the whole-number rule needs no test here.
+    const bool whole = std::trunc(value) == value;
+    result.Decimals = std::max(0, (!FFormat.FixDecimal && whole ? 0 : BaseDecimals()) + extraDecimals);
+    // A whole number rounds to itself, so rounding needs no whole-number rule.
     const double scale = PowerOfTen(std::max(0, BaseDecimals() + extraDecimals));
-    const double rounded = std::nearbyint(value * scale) / scale;
-    return std::signbit(micrometres) && rounded != 0 ? -rounded : rounded;
+    const double rounded = whole ? value : std::nearbyint(value * scale) / scale;
+    result.Value = std::signbit(micrometres) && rounded != 0 ? -rounded : rounded;
+    return result;
 }
 
 QString AxisLabelFormat(int decimals)

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <cmath>
+
 // The one display unit of a chart axis. FormatThickness picks the unit per
 // value (with automatic range 999 um stays um, 1100 um becomes mm), which
 // would mix units on one axis; this picks it once from the largest magnitude
@@ -23,6 +25,14 @@ public:
     double Value(double micrometres, int extraDecimals) const;
     // The decimals FormatThickness would show for the value in this unit.
     int Decimals(double micrometres, int extraDecimals) const;
+
+    struct TRounded
+    {
+        double Value = NAN;
+        int Decimals = 0;
+    };
+    // Value and Decimals in one conversion, for long series.
+    TRounded Rounded(double micrometres, int extraDecimals) const;
 
 private:
     double ToUnit(double micrometres) const;

@@ -46,12 +46,11 @@ std::vector<double> THistogramData::DisplayValues(const TStatData &series)
     double lo = INFINITY;
     double hi = -INFINITY;
     for (std::size_t i = 0; i < count; ++i) {
-        const double mean = series.Blocks[i].Mean;
-        const double value = FUnit.Value(mean, 1);
-        lo = std::min(lo, value);
-        hi = std::max(hi, value);
-        FLabelDecimals = std::max(FLabelDecimals, FUnit.Decimals(mean, 1));
-        values.push_back(value);
+        const TChartAxisUnit::TRounded rounded = FUnit.Rounded(series.Blocks[i].Mean, 1);
+        lo = std::min(lo, rounded.Value);
+        hi = std::max(hi, rounded.Value);
+        FLabelDecimals = std::max(FLabelDecimals, rounded.Decimals);
+        values.push_back(rounded.Value);
     }
     FLo = lo;
     FHi = !std::isnan(FUpper) && FUpper > hi ? FUpper : hi;

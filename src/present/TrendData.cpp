@@ -16,9 +16,9 @@ TTrendData::TTrendData(const TStatData &series, const TThicknessFormat &format, 
     std::vector<double> values;
     values.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const double mean = series.Blocks[i].Mean;
-        values.push_back(FUnit.Value(mean, 1));
-        FLabelDecimals = std::max(FLabelDecimals, FUnit.Decimals(mean, 1));
+        const TChartAxisUnit::TRounded rounded = FUnit.Rounded(series.Blocks[i].Mean, 1);
+        values.push_back(rounded.Value);
+        FLabelDecimals = std::max(FLabelDecimals, rounded.Decimals);
     }
     FValueCount = static_cast<int>(count);
     if (widthPixels < 1 || count <= 2 * static_cast<std::size_t>(widthPixels))
