@@ -87,13 +87,16 @@ QWidget *TBatchPageSet::BuildSeriesPages(TBatchPage page)
                                                     : QStringLiteral("ReadingsSeries"));
     seriesPages->setDocumentMode(true);
     seriesPages->setTabPosition(QTabWidget::South);
-    for (const TSeriesTab &tab : TBatchPages::SeriesTabs(FBatch.SeriesCount())) {
+    const std::vector<TSeriesTab> tabs = TBatchPages::SeriesTabs(FBatch.SeriesCount());
+    for (const TSeriesTab &tab : tabs) {
         const int index = seriesPages->addTab(BuildSeriesPage(page, tab.Series, seriesPages), tab.Caption);
-        seriesPages->setTabVisible(index, tab.Visible);
+        // A tab widget whose only tab is hidden shows no page at all: a lone
+        // series keeps its tab and loses the tab bar instead.
+        if (tabs.size() > 1)
+            seriesPages->setTabVisible(index, tab.Visible);
     }
+    seriesPages->tabBar()->setVisible(tabs.size() > 1);
     seriesPages->setCurrentIndex(FSeriesShown);
-    // One series shows only its own page: no tab bar at all.
-    seriesPages->tabBar()->setVisible(FBatch.SeriesCount() > 1);
     connect(seriesPages, &QTabWidget::currentChanged, this, [this](int index) { FSeriesShown = index; });
     return seriesPages;
 }

@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
 
@@ -115,6 +116,30 @@ TEST_F(BatchViewsTest, SelectingABatchShowsItsPagesAndSeriesTabs)
     main->FileView()->ShowFile(other);
     EXPECT_EQ(views->Batch(), nullptr);
     EXPECT_FALSE(Pages()->isVisibleTo(main.get()));
+}
+
+TEST_F(BatchViewsTest, LoneSeriesShowsItsPagesWithoutSeriesTabs)
+{
+    const QString path = dir.filePath(QStringLiteral("one.dv7"));
+    {
+        TBatchObject batch(path);
+        TReadingRecord record;
+        record.Value = 50.0;
+        record.Flags = rfCounted;
+        batch.Series(0).Readings.push_back(record);
+        batch.Series(0).Modified = true;
+        batch.CalcStatistics();
+        ASSERT_EQ(batch.SeriesCount(), 1);
+        ASSERT_TRUE(batch.Save());
+    }
+    main->FileView()->ShowFile(path);
+    Pages()->setCurrentIndex(views->PageSet()->PageIndex(bpReadings));
+    QTabWidget *series = SeriesTabs("ReadingsSeries");
+    ASSERT_NE(series, nullptr);
+    EXPECT_FALSE(series->tabBar()->isVisibleTo(main.get()));
+    ASSERT_NE(views->PageSet()->Grid(0), nullptr);
+    EXPECT_TRUE(views->PageSet()->Grid(0)->isVisibleTo(main.get()));
+    EXPECT_EQ(views->PageSet()->Grid(0)->model()->rowCount(), 1);
 }
 
 TEST_F(BatchViewsTest, ReadingsGridShowsTheRowsOfTheCoreModel)
