@@ -9,6 +9,7 @@
 #include "store/batch/BatchObject.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -64,7 +65,7 @@ QWidget *TBatchPageSet::BuildPage(TBatchPage page)
 {
     switch (page) {
     case bpOverview:
-        return new TOverviewPage(TOverviewTexts::Of(FBatch, FOptions));
+        return Scrollable(new TOverviewPage(TOverviewTexts::Of(FBatch, FOptions)));
     case bpStatistics:
     case bpReadings:
         return BuildSeriesPages(page);
@@ -108,13 +109,23 @@ QWidget *TBatchPageSet::BuildSeriesPage(TBatchPage page, int series, QWidget *pa
     if (page == bpStatistics) {
         auto *stat = new TStatisticsPage(TStatisticsTexts::Of(FBatch, series, FOptions), parent);
         stat->setObjectName(series == 0 ? QStringLiteral("FrameStat") : QStringLiteral("FrameStat%1").arg(series));
-        return stat;
+        return Scrollable(stat);
     }
     auto *grid = new TReadingGrid(*FModels.at(static_cast<std::size_t>(series)), parent);
     grid->setObjectName(series == 0 ? QStringLiteral("ReadingList") : QStringLiteral("ReadingList%1").arg(series));
     FGrids.at(static_cast<std::size_t>(series)) = grid;
     connect(grid, &TReadingGrid::ReadingsChanged, this, &TBatchPageSet::RequestRefresh);
     return grid;
+}
+
+// A low pane scrolls its page instead of squeezing its rows together.
+QWidget *TBatchPageSet::Scrollable(QWidget *page)
+{
+    auto *area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidget(page);
+    return area;
 }
 
 QWidget *TBatchPageSet::NotShownYet(const QString &text)

@@ -47,6 +47,7 @@ private:
     QWidget *BuildSeriesPages(TBatchPage page);
     QWidget *BuildSeriesPage(TBatchPage page, int series, QWidget *parent);
     QWidget *NotShownYet(const QString &text);
+    static QWidget *Scrollable(QWidget *page);
     void RequestRefresh();
 
     QTabWidget &FPages;

@@ -5,7 +5,10 @@
 #include "present/ui/BatchPageSet.h"
 #include "store/batch/BatchObject.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
+#include <QSplitter>
 #include <QTabWidget>
 
 TBatchViews::TBatchViews(TMainScreen &mainScreen)
@@ -45,7 +48,35 @@ void TBatchViews::Open(const QString &path)
     QTabWidget *pages = FMainScreen.FileView()->BatchPageControl();
     FPageSet = std::make_unique<TBatchPageSet>(*pages, *FBatch, Options());
     FPageSet->Fill();
+    // Room for a few grid rows and a statistics group: the splitter above
+    // gives the file list less rather than squeezing the pages to a strip.
+    pages->setMinimumHeight(BatchPagesMinimumHeight);
     pages->show();
+    MakeRoom();
+}
+
+// A splitter keeps the sizes it has when a pane's minimum grows: take the
+// missing height from the panes beside the file view.
+void TBatchViews::MakeRoom()
+{
+    TFileView *view = FMainScreen.FileView();
+    auto *splitter = qobject_cast<QSplitter *>(view->parentWidget());
+    if (!splitter)
+        return;
+    QList<int> sizes = splitter->sizes();
+    const int own = splitter->indexOf(view);
+    int missing = view->minimumSizeHint().height() - sizes.value(own);
+    for (int index = 0; index < sizes.size() && missing > 0; ++index) {
+        if (index == own)
+            continue;
+        const QWidget *pane = splitter->widget(index);
+        const int spare = std::max(sizes[index] - pane->minimumSizeHint().height(), 0);
+        const int taken = std::min(spare, missing);
+        sizes[index] -= taken;
+        sizes[own] += taken;
+        missing -= taken;
+    }
+    splitter->setSizes(sizes);
 }
 
 void TBatchViews::Close()
@@ -54,6 +85,7 @@ void TBatchViews::Close()
         return;
     FPageSet->CollectEdits();
     FPageSet.reset();
+    FMainScreen.FileView()->BatchPageControl()->setMinimumHeight(0);
     // Freeing the batch saves it when it was changed, and only then.
     FBatch.reset();
 }

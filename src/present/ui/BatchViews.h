@@ -23,6 +23,8 @@ public:
     explicit TBatchViews(TMainScreen &mainScreen);
     ~TBatchViews() override;
 
+    static constexpr int BatchPagesMinimumHeight = 260;
+
     static bool IsBatchFile(const QString &path);
 
     TBatchObject *Batch() const { return FBatch.get(); }
@@ -33,6 +35,7 @@ public:
 
 private:
     TBatchViewOptions Options() const;
+    void MakeRoom();
 
     TMainScreen &FMainScreen;
     std::unique_ptr<TBatchObject> FBatch;

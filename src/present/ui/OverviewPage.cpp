@@ -29,11 +29,8 @@ TOverviewPage::TOverviewPage(const TOverviewTexts &texts, QWidget *parent)
     AddField(gaugeForm, tr("Probe type:"), texts.ProbeType, "BatchDataProbeType");
     AddField(gaugeForm, tr("Probe serial:"), texts.ProbeSerial, "BatchDataProbeSerial");
 
-    auto *left = new QVBoxLayout;
-    left->addWidget(batchGroup);
-    left->addWidget(gaugeGroup);
-    left->addStretch(1);
-    layout->addLayout(left, 1);
+    layout->addWidget(batchGroup, 1, Qt::AlignTop);
+    layout->addWidget(gaugeGroup, 1, Qt::AlignTop);
 
     auto *calibrationGroup = new QGroupBox(tr("Calibration"), this);
     auto *calibration = new QVBoxLayout(calibrationGroup);
