@@ -157,6 +157,10 @@ void TBatchPageSet::Refresh()
 
 bool TBatchPageSet::CollectEdits()
 {
+    for (const QPointer<TReadingGrid> &grid : FGrids) {
+        if (grid)
+            grid->CommitOpenEditor();
+    }
     bool changed = false;
     for (const auto &model : FModels)
         changed = model->CollectEdits() || changed;

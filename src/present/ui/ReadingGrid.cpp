@@ -72,6 +72,16 @@ bool TReadingGrid::SetSelectionActive(bool active)
     return true;
 }
 
+void TReadingGrid::CommitOpenEditor()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget *editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 void TReadingGrid::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu menu(this);

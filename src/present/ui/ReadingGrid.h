@@ -20,6 +20,8 @@ public:
     // Delete (active false) or Activate the selected range; true when a
     // reading changed.
     bool SetSelectionActive(bool active);
+    // Hands a note still being typed to the model, so leaving keeps it.
+    void CommitOpenEditor();
 
 signals:
     // Readings were deleted or activated: the batch needs new statistics.

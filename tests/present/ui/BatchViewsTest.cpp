@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
@@ -203,4 +204,23 @@ TEST_F(BatchViewsTest, EditedNoteAndDeletedReadingAreSavedWhenLeaving)
     EXPECT_FALSE(saved.Series(0).Readings[0].Flags & 1);
     EXPECT_FALSE(saved.Series(2).Readings[0].Flags & 1) << "deleting acts on every series";
     EXPECT_EQ(saved.Series(0).Notes.size(), 1u) << "the untouched note is kept";
+}
+
+TEST_F(BatchViewsTest, NoteStillBeingTypedIsKeptWhenLeaving)
+{
+    main->FileView()->ShowFile(batchPath);
+    Pages()->setCurrentIndex(views->PageSet()->PageIndex(bpReadings));
+    TReadingGrid *grid = views->PageSet()->Grid(0);
+    const QModelIndex cell = grid->model()->index(1, views->PageSet()->GridModel(0).FirstNoteColumn());
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(cell));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("typed"));
+    main->FileView()->CloseFile();
+
+    TBatchObject saved(batchPath);
+    const auto &notes = saved.Series(0).Notes;
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes.back().Text.trimmed(), QStringLiteral("typed"));
 }
