@@ -15,7 +15,10 @@ TBatchViews::TBatchViews(TMainScreen &mainScreen)
     : FMainScreen(mainScreen)
 {
     TFileView *view = mainScreen.FileView();
-    connect(view, &TFileView::FileShown, this, &TBatchViews::Open);
+    // Queued: loading may ask the user ("Unknown File Format !!!"), and a
+    // modal box must not run inside whatever handler showed the file (a
+    // hand-over from a second start, a drop, the settings window).
+    connect(view, &TFileView::FileShown, this, &TBatchViews::OpenShown, Qt::QueuedConnection);
     connect(view, &TFileView::FileClosed, this, &TBatchViews::Close);
     if (view->HasOpenFile())
         Open(view->ShownFile());
@@ -37,6 +40,13 @@ TBatchViewOptions TBatchViews::Options() const
 {
     const TProgramInfo &info = FMainScreen.Info();
     return TBatchViewOptions::From(info.Edition(), info.Brand(), FMainScreen.Record());
+}
+
+void TBatchViews::OpenShown(const QString &path)
+{
+    // Another file (or none) may be shown by now.
+    if (FMainScreen.FileView()->ShownFile() == path && (!FBatch || FBatch->FileName() != path))
+        Open(path);
 }
 
 void TBatchViews::Open(const QString &path)

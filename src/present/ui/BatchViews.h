@@ -34,6 +34,7 @@ public:
     void Close();
 
 private:
+    void OpenShown(const QString &path);
     TBatchViewOptions Options() const;
     void MakeRoom();
 

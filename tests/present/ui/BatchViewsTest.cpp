@@ -89,6 +89,12 @@ protected:
         main.reset();
     }
 
+    // The views open the batch through the event queue.
+    void Show(const QString &path)
+    {
+        main->FileView()->ShowFile(path);
+        QCoreApplication::processEvents();
+    }
     QTabWidget *Pages() const { return main->FileView()->BatchPageControl(); }
     QTabWidget *SeriesTabs(const char *name) const { return Pages()->findChild<QTabWidget *>(QString::fromLatin1(name)); }
 };
@@ -96,7 +102,7 @@ protected:
 TEST_F(BatchViewsTest, SelectingABatchShowsItsPagesAndSeriesTabs)
 {
     EXPECT_FALSE(Pages()->isVisibleTo(main.get()));
-    main->FileView()->ShowFile(batchPath);
+    Show(batchPath);
 
     ASSERT_NE(views->Batch(), nullptr);
     EXPECT_TRUE(Pages()->isVisibleTo(main.get()));
@@ -114,7 +120,7 @@ TEST_F(BatchViewsTest, SelectingABatchShowsItsPagesAndSeriesTabs)
     QFile text(other);
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.close();
-    main->FileView()->ShowFile(other);
+    Show(other);
     EXPECT_EQ(views->Batch(), nullptr);
     EXPECT_FALSE(Pages()->isVisibleTo(main.get()));
 }
@@ -133,7 +139,7 @@ TEST_F(BatchViewsTest, LoneSeriesShowsItsPagesWithoutSeriesTabs)
         ASSERT_EQ(batch.SeriesCount(), 1);
         ASSERT_TRUE(batch.Save());
     }
-    main->FileView()->ShowFile(path);
+    Show(path);
     Pages()->setCurrentIndex(views->PageSet()->PageIndex(bpReadings));
     QTabWidget *series = SeriesTabs("ReadingsSeries");
     ASSERT_NE(series, nullptr);
@@ -145,7 +151,7 @@ TEST_F(BatchViewsTest, LoneSeriesShowsItsPagesWithoutSeriesTabs)
 
 TEST_F(BatchViewsTest, ReadingsGridShowsTheRowsOfTheCoreModel)
 {
-    main->FileView()->ShowFile(batchPath);
+    Show(batchPath);
     for (int series = 0; series < 3; ++series) {
         TReadingGrid *grid = views->PageSet()->Grid(series);
         ASSERT_NE(grid, nullptr);
@@ -167,7 +173,7 @@ TEST_F(BatchViewsTest, ViewingAndLeavingLeavesTheFileAlone)
 {
     const TFileState before = StateOf(batchPath);
     QThread::msleep(20);   // a rewrite would show in the change time
-    main->FileView()->ShowFile(batchPath);
+    Show(batchPath);
     for (int page = 0; page < Pages()->count(); ++page) {
         Pages()->setCurrentIndex(page);
         QCoreApplication::processEvents();
@@ -176,14 +182,14 @@ TEST_F(BatchViewsTest, ViewingAndLeavingLeavesTheFileAlone)
     EXPECT_EQ(StateOf(batchPath), before);
 
     // Reselecting and closing the window: still untouched.
-    main->FileView()->ShowFile(batchPath);
+    Show(batchPath);
     views.reset();
     EXPECT_EQ(StateOf(batchPath), before);
 }
 
 TEST_F(BatchViewsTest, EditedNoteAndDeletedReadingAreSavedWhenLeaving)
 {
-    main->FileView()->ShowFile(batchPath);
+    Show(batchPath);
     TReadingGridModel &model = views->PageSet()->GridModel(1);
     const int noteColumn = model.FirstNoteColumn();
     ASSERT_TRUE(model.setData(model.index(1, noteColumn), QStringLiteral("checked")));
@@ -208,7 +214,7 @@ TEST_F(BatchViewsTest, EditedNoteAndDeletedReadingAreSavedWhenLeaving)
 
 TEST_F(BatchViewsTest, NoteStillBeingTypedIsKeptWhenLeaving)
 {
-    main->FileView()->ShowFile(batchPath);
+    Show(batchPath);
     Pages()->setCurrentIndex(views->PageSet()->PageIndex(bpReadings));
     TReadingGrid *grid = views->PageSet()->Grid(0);
     const QModelIndex cell = grid->model()->index(1, views->PageSet()->GridModel(0).FirstNoteColumn());
