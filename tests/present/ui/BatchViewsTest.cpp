@@ -8,7 +8,10 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QProcess>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -229,4 +232,33 @@ TEST_F(BatchViewsTest, NoteStillBeingTypedIsKeptWhenLeaving)
     const auto &notes = saved.Series(0).Notes;
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_EQ(notes.back().Text.trimmed(), QStringLiteral("typed"));
+}
+
+TEST_F(BatchViewsTest, ViewshotSavesOnePictureAPageAndSeriesAndLeavesTheFileAlone)
+{
+    const TFileState before = StateOf(batchPath);
+    const QString outDir = dir.filePath(QStringLiteral("shots"));
+    QProcess viewshot;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    viewshot.setProcessEnvironment(env);
+    viewshot.start(qEnvironmentVariable("GAUGE_BINARY_DIR") + QStringLiteral("/src/present/ui/viewshot"),
+                   {batchPath, outDir});
+    ASSERT_TRUE(viewshot.waitForFinished(60000));
+    EXPECT_EQ(viewshot.exitCode(), 0) << viewshot.readAllStandardError().toStdString();
+
+    const QStringList shots = QDir(outDir).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+    EXPECT_EQ(shots, (QStringList{"1-overview.png", "2-statistics-layer_1.png", "2-statistics-layer_2.png",
+                                  "2-statistics-total.png", "3-readings-layer_1.png", "3-readings-layer_2.png",
+                                  "3-readings-total.png", "4-histogram.png", "5-trend_diagram.png",
+                                  "6-pictures.png", "7-notes.png"}));
+    for (const QString &shot : shots)
+        EXPECT_FALSE(QImage(QDir(outDir).filePath(shot)).isNull()) << shot.toStdString();
+    EXPECT_EQ(StateOf(batchPath), before);
+
+    viewshot.start(qEnvironmentVariable("GAUGE_BINARY_DIR") + QStringLiteral("/src/present/ui/viewshot"),
+                   {dir.filePath(QStringLiteral("missing.dv7")), outDir});
+    ASSERT_TRUE(viewshot.waitForFinished(60000));
+    EXPECT_NE(viewshot.exitCode(), 0) << "a missing file is an error";
 }
