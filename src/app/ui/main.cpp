@@ -4,6 +4,7 @@
 #include "app/ui/MainScreen.h"
 #include "app/ui/TerminationWatch.h"
 #include "explorer/ui/GaugeExplorerPane.h"
+#include "present/ui/BatchViews.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -52,6 +53,8 @@ int main(int argc, char *argv[])
 
     TMainScreen mainScreen(info);
     TGaugeExplorerPane explorer(mainScreen);
+    // Freed before the window: a changed batch is saved while the views still stand.
+    TBatchViews batchViews(mainScreen);
     mainScreen.setWindowTitle(title + (info.PreRelease() ? QStringLiteral(" - Testversion") : QString()));
     mainScreen.SetCommandLine(arguments);
     mainScreen.SetSplash(splash);

@@ -1,0 +1,101 @@
+#include "present/ui/BatchViews.h"
+
+#include "app/ui/FileView.h"
+#include "app/ui/MainScreen.h"
+#include "present/ui/BatchPageSet.h"
+#include "store/batch/BatchObject.h"
+
+#include <algorithm>
+
+#include <QFileInfo>
+#include <QSplitter>
+#include <QTabWidget>
+
+TBatchViews::TBatchViews(TMainScreen &mainScreen)
+    : FMainScreen(mainScreen)
+{
+    TFileView *view = mainScreen.FileView();
+    // Queued: loading may ask the user ("Unknown File Format !!!"), and a
+    // modal box must not run inside whatever handler showed the file (a
+    // hand-over from a second start, a drop, the settings window).
+    connect(view, &TFileView::FileShown, this, &TBatchViews::OpenShown, Qt::QueuedConnection);
+    connect(view, &TFileView::FileClosed, this, &TBatchViews::Close);
+    if (view->HasOpenFile())
+        Open(view->ShownFile());
+}
+
+TBatchViews::~TBatchViews()
+{
+    Close();
+}
+
+bool TBatchViews::IsBatchFile(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString extension = info.suffix().toUpper();
+    return info.isFile() && (extension == QLatin1String("DV7") || extension == QLatin1String("ZQ7"));
+}
+
+TBatchViewOptions TBatchViews::Options() const
+{
+    const TProgramInfo &info = FMainScreen.Info();
+    return TBatchViewOptions::From(info.Edition(), info.Brand(), FMainScreen.Record());
+}
+
+void TBatchViews::OpenShown(const QString &path)
+{
+    // Another file (or none) may be shown by now.
+    if (FMainScreen.FileView()->ShownFile() == path && (!FBatch || FBatch->FileName() != path))
+        Open(path);
+}
+
+void TBatchViews::Open(const QString &path)
+{
+    Close();
+    if (!IsBatchFile(path))
+        return;
+    FBatch = std::make_unique<TBatchObject>(path, &FMainScreen.Dialog());
+    QTabWidget *pages = FMainScreen.FileView()->BatchPageControl();
+    FPageSet = std::make_unique<TBatchPageSet>(*pages, *FBatch, Options());
+    FPageSet->Fill();
+    // Room for a few grid rows and a statistics group: the splitter above
+    // gives the file list less rather than squeezing the pages to a strip.
+    pages->setMinimumHeight(BatchPagesMinimumHeight);
+    pages->show();
+    MakeRoom();
+}
+
+// A splitter keeps the sizes it has when a pane's minimum grows: take the
+// missing height from the panes beside the file view.
+void TBatchViews::MakeRoom()
+{
+    TFileView *view = FMainScreen.FileView();
+    auto *splitter = qobject_cast<QSplitter *>(view->parentWidget());
+    if (!splitter)
+        return;
+    QList<int> sizes = splitter->sizes();
+    const int own = splitter->indexOf(view);
+    int missing = view->minimumSizeHint().height() - sizes.value(own);
+    for (int index = 0; index < sizes.size() && missing > 0; ++index) {
+        if (index == own)
+            continue;
+        const QWidget *pane = splitter->widget(index);
+        const int spare = std::max(sizes[index] - pane->minimumSizeHint().height(), 0);
+        const int taken = std::min(spare, missing);
+        sizes[index] -= taken;
+        sizes[own] += taken;
+        missing -= taken;
+    }
+    splitter->setSizes(sizes);
+}
+
+void TBatchViews::Close()
+{
+    if (!FBatch)
+        return;
+    FPageSet->CollectEdits();
+    FPageSet.reset();
+    FMainScreen.FileView()->BatchPageControl()->setMinimumHeight(0);
+    // Freeing the batch saves it when it was changed, and only then.
+    FBatch.reset();
+}

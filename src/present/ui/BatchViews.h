@@ -1,0 +1,44 @@
+#pragma once
+
+#include "present/BatchViewOptions.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class TBatchObject;
+class TBatchPageSet;
+class TMainScreen;
+
+// Binds the batch views to the main window: a batch file shown in the file
+// view is opened and its pages filled; when the file view closes it (another
+// file, new settings, the window going), the edits are collected and the
+// batch is freed, which saves it only when something changed.
+class TBatchViews : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TBatchViews(TMainScreen &mainScreen);
+    ~TBatchViews() override;
+
+    static constexpr int BatchPagesMinimumHeight = 260;
+
+    static bool IsBatchFile(const QString &path);
+
+    TBatchObject *Batch() const { return FBatch.get(); }
+    TBatchPageSet *PageSet() const { return FPageSet.get(); }
+
+    void Open(const QString &path);
+    void Close();
+
+private:
+    void OpenShown(const QString &path);
+    TBatchViewOptions Options() const;
+    void MakeRoom();
+
+    TMainScreen &FMainScreen;
+    std::unique_ptr<TBatchObject> FBatch;
+    std::unique_ptr<TBatchPageSet> FPageSet;
+};

@@ -1,0 +1,70 @@
+#include "present/ui/OverviewPage.h"
+
+#include "present/OverviewTexts.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+TOverviewPage::TOverviewPage(const TOverviewTexts &texts, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FrameOverview"));
+    auto *layout = new QHBoxLayout(this);
+
+    auto *batchGroup = new QGroupBox(tr("Batch"), this);
+    auto *batchForm = new QFormLayout(batchGroup);
+    AddField(batchForm, tr("Batch name:"), texts.BatchName, "BatchDataName");
+    AddField(batchForm, tr("User:"), texts.User, "BatchDataUser");
+    AddField(batchForm, tr("Created:"), texts.CreateDate, "BatchDataCreateDate");
+    AddField(batchForm, tr("Changed:"), texts.ChangeDate, "BatchDataChangeDate");
+
+    auto *gaugeGroup = new QGroupBox(tr("Gauge"), this);
+    auto *gaugeForm = new QFormLayout(gaugeGroup);
+    AddField(gaugeForm, tr("Gauge type:"), texts.GaugeType, "BatchDataGaugeType");
+    AddField(gaugeForm, tr("Gauge serial:"), texts.GaugeSerial, "BatchDataGaugeSerial");
+    AddField(gaugeForm, tr("Probe type:"), texts.ProbeType, "BatchDataProbeType");
+    AddField(gaugeForm, tr("Probe serial:"), texts.ProbeSerial, "BatchDataProbeSerial");
+
+    layout->addWidget(batchGroup, 1, Qt::AlignTop);
+    layout->addWidget(gaugeGroup, 1, Qt::AlignTop);
+
+    auto *calibrationGroup = new QGroupBox(tr("Calibration"), this);
+    auto *calibration = new QVBoxLayout(calibrationGroup);
+    auto *calForm = new QFormLayout;
+    AddField(calForm, texts.CalibrationLabel, texts.CalTypeText, "BatchDataCalType");
+    calibration->addLayout(calForm);
+    QTextEdit *points = CalibrationPointsBox(texts);
+    points->setVisible(texts.CalibrationPointsVisible);
+    calibration->addWidget(points, 1);
+    layout->addWidget(calibrationGroup, 1);
+}
+
+QLabel *TOverviewPage::AddField(QFormLayout *form, const QString &caption, const QString &text, const char *name)
+{
+    auto *value = new QLabel(text, this);
+    value->setObjectName(QString::fromLatin1(name));
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    value->setMinimumWidth(120);
+    form->addRow(caption, value);
+    return value;
+}
+
+QTextEdit *TOverviewPage::CalibrationPointsBox(const TOverviewTexts &texts)
+{
+    auto *box = new QTextEdit(this);
+    box->setObjectName(QStringLiteral("CalibrationPoints"));
+    box->setReadOnly(true);
+    QString html;
+    for (const TCalibrationPointList &list : texts.CalibrationPoints) {
+        html += QStringLiteral("<p><b><u>%1</u></b><br>").arg(list.Name.toHtmlEscaped());
+        for (const QString &point : list.Points)
+            html += point.toHtmlEscaped() + QStringLiteral("<br>");
+        html += QStringLiteral("</p>");
+    }
+    box->setHtml(html);
+    return box;
+}
