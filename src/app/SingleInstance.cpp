@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
@@ -103,7 +104,11 @@ void TSingleInstance::Receive(QLocalSocket *socket)
         return;
     socket->setProperty(kBufferProperty, QByteArray());
     const QString text = QString::fromUtf8(buffer.mid(kLengthSize, length));
+    // A receiver may run a modal loop in which the socket goes away.
+    const QPointer<QLocalSocket> alive(socket);
     emit HandOverReceived(text.trimmed());
+    if (!alive)
+        return;
     socket->write(&kHandled, 1);
     socket->flush();
     socket->disconnectFromServer();

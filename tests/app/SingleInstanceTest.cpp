@@ -161,6 +161,32 @@ TEST(SingleInstance, HandOverDuringStartUpReachesTheReceiver)
     EXPECT_EQ(received, QStringList{QStringLiteral("early.dv7")});
 }
 
+// The receiver may open a modal box (an unreadable file, say) in which the
+// later start gives up and its connection goes away.
+TEST(SingleInstance, ReceiverWithAModalLoopOutlastingTheConnection)
+{
+    App();
+    const QString product = TestProduct("modal");
+    TSingleInstance first(product);
+    ASSERT_TRUE(first.Claim());
+    ASSERT_TRUE(first.Listen());
+
+    QProcess child;
+    QStringList received;
+    QObject::connect(&first, &TSingleInstance::HandOverReceived, [&](const QString &text) {
+        received << text;
+        child.kill();
+        child.waitForFinished();
+        QEventLoop modal;
+        QTimer::singleShot(300, &modal, &QEventLoop::quit);
+        modal.exec();
+    });
+    StartSecondInstance(child, product, {QStringLiteral("modal.dv7")});
+    RunEventsUntilEnd(child, 60000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(received, QStringList{QStringLiteral("modal.dv7")});
+}
+
 TEST(SingleInstance, OneInstancePerProduct)
 {
     App();
