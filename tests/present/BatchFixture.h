@@ -29,19 +29,19 @@ protected:
     std::unique_ptr<TBatchObject> batch = std::make_unique<TBatchObject>(dir.filePath(QStringLiteral("view.dv7")));
     TBatchViewOptions options;
 
-    struct TReadingSpec
+    struct TReadingEntry
     {
         double Value;
         std::uint8_t Flags = rfCounted;
     };
 
-    void AddReadings(std::initializer_list<TReadingSpec> readings, int series = 0)
+    void AddReadings(std::initializer_list<TReadingEntry> readings, int series = 0)
     {
         TStatData &data = batch->Series(series);
-        for (const TReadingSpec &spec : readings) {
+        for (const TReadingEntry &reading : readings) {
             TReadingRecord record;
-            record.Value = spec.Value;
-            record.Flags = spec.Flags;
+            record.Value = reading.Value;
+            record.Flags = reading.Flags;
             record.CalNumber = 1;
             data.Readings.push_back(record);
         }

@@ -10,7 +10,7 @@
 
 namespace {
 
-struct TReadingSpec
+struct TReadingEntry
 {
     double Value;
     std::uint8_t Flags;
@@ -25,16 +25,16 @@ protected:
     QString PathOf(const QString &name) const { return dir.filePath(name); }
 
     // Writes a batch file with the same readings in every series.
-    QString WriteBatch(const QString &name, int seriesCount, int blockSize, const std::vector<TReadingSpec> &readings)
+    QString WriteBatch(const QString &name, int seriesCount, int blockSize, const std::vector<TReadingEntry> &readings)
     {
         const QString path = PathOf(name);
         TBatchObject batch(path);
         batch.SetInteger(TBatchObject::ifSeriesCount, seriesCount);
         batch.SetInteger(TBatchObject::ifBlockSize, blockSize);
         for (TStatData &series : batch.Series())
-            for (const TReadingSpec &spec : readings) {
-                series.AddReading(spec.Value, true, spec.CalNumber);
-                series.Readings.back().Flags = spec.Flags;
+            for (const TReadingEntry &reading : readings) {
+                series.AddReading(reading.Value, true, reading.CalNumber);
+                series.Readings.back().Flags = reading.Flags;
             }
         batch.AddPicture(QStringLiteral("site.jpg"), QByteArray("\xFF\xD8jpeg", 6));
         batch.SetNotes(QByteArrayLiteral("{\\rtf1 imported}"));
