@@ -358,10 +358,7 @@ void TZYKComm2Item::Idle()
 // hook, then sleep up to a millisecond unless an answer is already there.
 void TZYKComm2Item::IdleStep()
 {
-    if (FTransport)
-        FTransport->Poll();
-    if (FIdleHook && OnOwnThread())
-        FIdleHook();
+    Idle();
     if (FTransport)
         FTransport->Poll();
     if (FReplyReceived.load())
@@ -508,13 +505,6 @@ bool TZYKComm2Item::Ping()
 
 void TZYKComm2Item::ReportError(TErrMsg code)
 {
-    if (code == emBadCheckSum)
-        ++FBadCheckSums;
-    RaiseError(code);
-}
-
-void TZYKComm2Item::RaiseError(TErrMsg code)
-{
     const QString text = ErrMsgText(code);
     if (FOwner)
         FOwner->CommError(code, text);
@@ -569,7 +559,7 @@ void TZYKComm2Item::HandleFrame(const TBuffer &frame, const TBuffer &emptied)
     WakeWaiter();
     RunOnOwnThread([this, telegram, emptied, result] {
         if (IsReportedCodecError(result))
-            RaiseError(result);
+            ReportError(result);
         RaiseTelegram(telegram, emptied);
     });
 }

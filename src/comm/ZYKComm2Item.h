@@ -162,7 +162,6 @@ private:
     void ClearReceiveState();
     void HandleFrame(const TBuffer &frame, const TBuffer &response);
     void RaiseTelegram(const TTelegramData &telegram, const TBuffer &emptied);
-    void RaiseError(TErrMsg code);
     void RunOnOwnThread(std::function<void()> work);
 
     QString FName;

@@ -112,12 +112,13 @@ bool TBatchDownload::DownloadChecked(const QString &folder, bool mirror, const s
     FExplorer.BeginBusy(true);
     for (TGaugeTreeNode *node : collected) {
         const bool stopped = linkLost || FExplorer.Cancelled();
-        if (!stopped && DownloadElement(node, base, mirrored) == drDone)
+        const TResult result = stopped ? drSkipped : DownloadElement(node, base, mirrored);
+        if (result == drDone)
             continue;
         complete = false;
         // A gauge that no longer answers, or the person cancelling, ends
         // the download; what is left is named as not downloaded.
-        if (!stopped && !FExplorer.Cancelled() && !FExplorer.Resync()) {
+        if (!stopped && result != drRefused && !FExplorer.Cancelled() && !FExplorer.Resync()) {
             linkLost = true;
             dialog.ShowMessage(LinkLostText);
         }
@@ -139,7 +140,7 @@ TBatchDownload::TResult TBatchDownload::DownloadElement(TGaugeTreeNode *node, co
     const bool batch = node->Data.ElementType == etBatch;
     const QString fileName = TargetFile(node, folder, mirror);
     if (fileName.isEmpty())
-        return drFailed;
+        return drRefused;
     FExplorer.Dialog().ShowStatus(QStringLiteral("Transmitting ") + node->Data.Name);
     FExplorer.Log().SetCurrentFile(node->Data.Name);
     FRoot = node->Data.RootNode ? &node->Data.RootNode->Data : &node->Data;

@@ -23,7 +23,9 @@ public:
     static const QString NoDataText;        // "No data available for transmission !"
     static const QString ReadingErrorText;  // "Data reading error!"
 
-    enum TResult { drDone, drFailed, drSkipped };
+    // drRefused: the PC side refused the element (its file could not be placed);
+    // the gauge was not asked.
+    enum TResult { drDone, drFailed, drSkipped, drRefused };
 
     explicit TBatchDownload(TGaugeExplorer &explorer);
 

@@ -219,9 +219,10 @@ bool TGaugeExplorer::ReadParamTable(TGauge2ParamList &list)
     list.clear();
     TGauge2FileParamRead &read = FGauge.FileParamRead;
     // A gauge without a parameter directory does not answer the count:
-    // that is an empty table, not a failure (a lost link is one, though).
+    // that is an empty table, not a failure (a lost link or a cancel is
+    // one, though).
     if (!Reliably([&] { return read.ReadParamCount() && read.Reply.Count() == 2; }))
-        return Connection().State() == isOpen;
+        return Connection().State() == isOpen && !Cancelled();
     list.resize(read.ParamCount);
     for (size_t i = 0; i < list.size(); ++i) {
         if (!Reliably([&] { return read.ReadParamEntry(quint8(i)) && read.Reply.Count() > 4; }))

@@ -38,9 +38,6 @@ public:
     static constexpr int ClassCount = 31;
     // The x axis is padded by this share of the shown range on each side.
     static constexpr double AxisPadShare = 0.05;
-    // Heights of the vertical lines as shares of the count axis.
-    static constexpr double LimitLineShare = 0.92;
-    static constexpr double MeanLineShare = 0.85;
 
     // Class of a value: clamp(ceil((v - lo) / w), 0, 30); a width of 0
     // (or a value that is not a number) gives class 0.

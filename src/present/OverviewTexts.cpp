@@ -45,7 +45,6 @@ TOverviewTexts TOverviewTexts::Of(const TBatchObject &batch, const TBatchViewOpt
     texts.ProbeType = batch.ProbeType();
     texts.ProbeSerial = batch.ProbeSerial();
     texts.CalTypeText = batch.CalTypeText();
-    texts.SeriesPagesVisible = batch.CalTypeNumber() > 0;
     const bool ultrasonic = batch.ProbeClass() == pcUltrasonic;
     texts.CalibrationLabel = ultrasonic ? QStringLiteral("Parameter name:") : QStringLiteral("Calibration:");
     texts.CalibrationPointsVisible = !ultrasonic;

@@ -29,7 +29,6 @@ struct TOverviewTexts
     QString CalTypeText;
     QString CalibrationLabel;       // "Parameter name:" for ultrasonic batches
     bool CalibrationPointsVisible = true;
-    bool SeriesPagesVisible = false;
     std::vector<TCalibrationPointList> CalibrationPoints;
 
     static TOverviewTexts Of(const TBatchObject &batch, const TBatchViewOptions &options);

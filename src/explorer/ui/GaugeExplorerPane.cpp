@@ -255,6 +255,9 @@ void TGaugeExplorerPane::Disconnect()
     FDisconnectPending = false;
     QTreeView *tree = FMain.GaugePanel()->GaugeTreeView();
     tree->setModel(nullptr);
+    // The transfer window shows this explorer's log; the next connection
+    // makes its own.
+    delete FTransfer.data();
     FExplorer.reset();
     if (FItem)
         FItem->Close();
@@ -392,7 +395,10 @@ bool TGaugeExplorerPane::eventFilter(QObject *watched, QEvent *event)
     const char *action = key == Qt::Key_Insert ? "ActionNewDir" : key == Qt::Key_Delete ? "ActionDelete" : nullptr;
     if (!action)
         return QObject::eventFilter(watched, event);
-    FMain.Action(QString::fromLatin1(action))->trigger();
+    QAction *run = FMain.Action(QString::fromLatin1(action));
+    if (!run->isEnabled())
+        return QObject::eventFilter(watched, event);
+    run->trigger();
     return true;
 }
 

@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 
-class QListWidgetItem;
 class QModelIndex;
 class TGaugeExplorer;
 class TGaugeTreeNode;
@@ -59,8 +58,6 @@ protected:
 
 private:
     void ListenToDiscovery(TZYKComm2Manager *manager);
-    void AddEntry(const TGaugeListEntry &entry);
-    void RemoveEntry(const TGaugeListEntry &entry);
     void RefillList();
     bool OpenAndConnect(std::unique_ptr<TZYKComm2Item> item, const QString &caption);
     void Disconnect();

@@ -41,7 +41,7 @@ void TBatchPageSet::Clear()
 
 void TBatchPageSet::Fill()
 {
-    const bool refill = FFilled;
+    const bool refill = !FPageKinds.empty();
     const TBatchPage shownPage = refill && FPages.currentIndex() >= 0
                                      ? FPageKinds.at(static_cast<std::size_t>(FPages.currentIndex()))
                                      : TBatchPages::FirstPage(FOptions);
@@ -58,7 +58,6 @@ void TBatchPageSet::Fill()
         FPageKinds.push_back(tab.Page);
     }
     FPages.setCurrentIndex(std::max(PageIndex(shownPage), 0));
-    FFilled = true;
 }
 
 QWidget *TBatchPageSet::BuildPage(TBatchPage page)

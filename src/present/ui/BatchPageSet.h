@@ -57,6 +57,5 @@ private:
     std::vector<std::unique_ptr<TReadingGridModel>> FModels;
     std::vector<QPointer<TReadingGrid>> FGrids;
     int FSeriesShown = 0;                          // series tab shown on the series pages
-    bool FFilled = false;
     bool FRefreshPending = false;
 };

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTabWidget>
 #include <QTextStream>
 
@@ -42,7 +43,8 @@ QString FileNamePart(QString text)
 
 bool Grab(QWidget &widget, const QString &path)
 {
-    if (!widget.grab().save(path, "PNG")) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !widget.grab().save(&file, "PNG") || !file.commit()) {
         std::fprintf(stderr, "Cannot write %s\n", qPrintable(path));
         return false;
     }

@@ -226,6 +226,18 @@ TEST_F(ExplorerPane, DownloadWritesWhatTheCommandLineWritesAndListsTheLastFile)
     EXPECT_EQ(main->FileBrowser()->SelectedPaths(), QStringList{last});
 }
 
+// Every connection has its own transfer log; the window follows it.
+TEST_F(ExplorerPane, TransferWindowFollowsANewConnection)
+{
+    StartWithPane();
+    for (int connection = 0; connection < 2; ++connection) {
+        ASSERT_TRUE(pane->ConnectPort(QStringLiteral("demo")));
+        Check(QStringLiteral("Solvanta 7 Demo\\Duplex coating"));
+        ASSERT_TRUE(pane->Download()) << connection;
+        EXPECT_EQ(pane->TransferWindow()->ProgressBar()->value(), 100) << connection;
+    }
+}
+
 TEST_F(ExplorerPane, EscInTheTransferWindowCancelsAndKeepsTheCompleteFiles)
 {
     StartWithPane();
