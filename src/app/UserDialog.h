@@ -28,4 +28,16 @@ public:
         Q_UNUSED(caption) Q_UNUSED(folder) Q_UNUSED(filters)
         return {};
     }
+    // Several files to open; empty when the person cancels.
+    virtual QStringList ChooseFiles(const QString &caption, const QString &folder, const QStringList &filters)
+    {
+        const QString file = ChooseFile(caption, folder, filters);
+        return file.isEmpty() ? QStringList() : QStringList{file};
+    }
+    // A file to write; empty when the person cancels.
+    virtual QString ChooseSaveFile(const QString &caption, const QString &folder, const QStringList &filters)
+    {
+        Q_UNUSED(caption) Q_UNUSED(folder) Q_UNUSED(filters)
+        return {};
+    }
 };

@@ -5,12 +5,6 @@
 
 #include <algorithm>
 
-TLimitValues TLimitEditing::Parse(const QString &ndft, const QString &upperLimit, const QString &lowerLimit,
-                                  int baseUnit)
-{
-    return {ParseThickness(ndft, baseUnit), ParseThickness(upperLimit, baseUnit), ParseThickness(lowerLimit, baseUnit)};
-}
-
 TLimitValues TLimitEditing::Apply(TLimitField left, TLimitValues values)
 {
     if (left == lfNDFT) {
@@ -32,6 +26,19 @@ void TLimitEditing::Store(TStatData &series, const TLimitValues &values)
     series.SetInput(siNDFT, values.NDFT);
     series.SetInput(siUpperLimit, values.UpperLimit);
     series.SetInput(siLowerLimit, values.LowerLimit);
+}
+
+TLimitValues TLimitEditing::Edit(const TStatData &series, TLimitField left, const QString &text, int baseUnit)
+{
+    TLimitValues values{series.Input(siNDFT), series.Input(siUpperLimit), series.Input(siLowerLimit)};
+    const double typed = ParseThickness(text, baseUnit);
+    switch (left) {
+    case lfNDFT: values.NDFT = typed; break;
+    case lfUpperLimit: values.UpperLimit = typed; break;
+    case lfLowerLimit: values.LowerLimit = typed; break;
+    case lfNone: break;
+    }
+    return Apply(left, values);
 }
 
 TBlockSizeEntry TLimitEditing::ParseBlockSize(const QString &text)

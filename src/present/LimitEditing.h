@@ -27,11 +27,14 @@ struct TBlockSizeEntry
 class TLimitEditing
 {
 public:
-    static TLimitValues Parse(const QString &ndft, const QString &upperLimit, const QString &lowerLimit, int baseUnit);
     // Leaving NDFT sets the limits to NDFT and 0.9 x NDFT; leaving a limit
     // keeps the pair in order by moving the other limit to it.
     static TLimitValues Apply(TLimitField left, TLimitValues values);
     static void Store(TStatData &series, const TLimitValues &values);
+    // The series' values after the person typed text into the field and
+    // left it: the other fields keep their stored values, not the rounded
+    // texts they show.
+    static TLimitValues Edit(const TStatData &series, TLimitField left, const QString &text, int baseUnit);
     // The block size is stored as one byte: only whole numbers 1..255.
     static TBlockSizeEntry ParseBlockSize(const QString &text);
 };

@@ -51,3 +51,18 @@ TOverviewTexts TOverviewTexts::Of(const TBatchObject &batch, const TBatchViewOpt
     texts.CalibrationPoints = CalibrationPointLists(batch.CalibrationData(), options.Format);
     return texts;
 }
+
+bool TOverviewTexts::IsBatchNameCharacter(QChar c)
+{
+    return !QStringView(u"\"*/:<>?\\|").contains(c);
+}
+
+void TOverviewTexts::StoreInto(TBatchObject &batch) const
+{
+    batch.SetText(TBatchObject::tfBatchName, BatchName);
+    batch.SetText(TBatchObject::tfUser, User);
+    batch.SetText(TBatchObject::tfGaugeType, GaugeType);
+    batch.SetText(TBatchObject::tfGaugeSerial, GaugeSerial);
+    batch.SetText(TBatchObject::tfProbeType, ProbeType);
+    batch.SetText(TBatchObject::tfProbeSerial, ProbeSerial);
+}

@@ -27,17 +27,29 @@ TEST(LimitEditing, LimitsStayInOrder)
     }
 }
 
-TEST(LimitEditing, ClearedNDFTClearsTheLimitsAndParsingUsesTheBaseUnit)
+TEST(LimitEditing, TypedFieldIsParsedInTheBaseUnitAndTheOthersKeepTheirStoredValues)
 {
-    const TLimitValues cleared = TLimitEditing::Apply(lfNDFT, TLimitEditing::Parse(QString(), "100", "50", 0));
+    TStatData series;
+    series.SetInput(siUpperLimit, 100.04);    // shown rounded as "100.0"
+    series.SetInput(siLowerLimit, 80);
+
+    TLimitValues edited = TLimitEditing::Edit(series, lfLowerLimit, "0.09", 1);
+    EXPECT_DOUBLE_EQ(edited.LowerLimit, 90);
+    EXPECT_DOUBLE_EQ(edited.UpperLimit, 100.04);
+
+    edited = TLimitEditing::Edit(series, lfUpperLimit, "50 um", 1);
+    EXPECT_DOUBLE_EQ(edited.UpperLimit, 50);
+    EXPECT_DOUBLE_EQ(edited.LowerLimit, 50) << "the lower limit follows an upper limit typed below it";
+
+    series.Modified = false;
+    TLimitEditing::Store(series, TLimitEditing::Edit(series, lfNDFT, "200", 0));
+    EXPECT_DOUBLE_EQ(series.UpperLimit, 200);
+    EXPECT_DOUBLE_EQ(series.LowerLimit, 180);
+    EXPECT_TRUE(series.Modified);
+
+    const TLimitValues cleared = TLimitEditing::Edit(series, lfNDFT, QString(), 0);
     EXPECT_TRUE(IsNoValue(cleared.UpperLimit));
     EXPECT_TRUE(IsNoValue(cleared.LowerLimit));
-
-    TStatData series;
-    TLimitEditing::Store(series, TLimitEditing::Apply(lfUpperLimit, TLimitEditing::Parse(QString(), "0.05", "0.08", 1)));
-    EXPECT_DOUBLE_EQ(series.UpperLimit, 50);
-    EXPECT_DOUBLE_EQ(series.LowerLimit, 50);
-    EXPECT_TRUE(series.Modified);
 }
 
 TEST(LimitEditing, BlockSizeTakesOnlyWholeNumbersThatFitAByte)

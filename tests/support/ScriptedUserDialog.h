@@ -16,6 +16,7 @@ public:
     int beeps = 0;
     QList<TAnswer> answers;          // taken in order; Yes when empty
     QStringList files;               // taken in order; empty when none left
+    QStringList saveFiles;           // likewise, for files to write
 
     void ShowMessage(const QString &text) override { messages << text; }
     TAnswer AskQuestion(const QString &text, bool) override
@@ -29,5 +30,9 @@ public:
     QString ChooseFile(const QString &, const QString &, const QStringList &) override
     {
         return files.isEmpty() ? QString() : files.takeFirst();
+    }
+    QString ChooseSaveFile(const QString &, const QString &, const QStringList &) override
+    {
+        return saveFiles.isEmpty() ? QString() : saveFiles.takeFirst();
     }
 };

@@ -120,7 +120,7 @@ const QStringList ShellToolBarTable = {
 // that no enabling elsewhere (a switch, a state table) turns them on while
 // they do nothing; a feature that lands takes its actions out of this list.
 const QStringList NotYetAvailable = {
-    "ActionBatchImport", "FileSaveAs1", "ActionShowAPicture", "DirectImport", "ActionTextExport",
+    "ActionShowAPicture", "DirectImport", "ActionTextExport",
     "ActionExcelExport", "ActionExportPDF", "PrintDlg1", "ActionDialogScreen",
     "ActionFormatBold", "ActionFormatItalic", "ActionFormatUnderline", "ActionAlignLeft", "ActionAlignCenter",
     "ActionAlignRight", "ActionBullets",
@@ -130,6 +130,9 @@ const QStringList NotYetAvailable = {
 // Off until the gauge explorer enables them by its action table; they then
 // lose the "not available" note.
 const QStringList OffUntilEnabled = {"ActionQuickInfo", "ActionDownload"};
+
+// Off until a batch is shown.
+const QStringList BatchActions = {"ActionBatchImport", "FileSaveAs1"};
 
 // Check items that behave as one radio group each.
 const QList<QStringList> RadioGroups = {
@@ -185,6 +188,9 @@ void TActionManager::HoldBackUnavailable()
         held->addAction(action);
     }
     held->setEnabled(false);
+
+    for (const QString &name : BatchActions)
+        Action(name)->setEnabled(false);
 
     for (const QString &name : OffUntilEnabled) {
         QAction *action = Action(name);

@@ -20,8 +20,9 @@ public:
     // Hides header, previews and batch pages; an open batch is taken back
     // from the views, saved when changed and freed.
     virtual void CloseFile();
-    // Takes the values back from the views, recomputes and shows again.
-    virtual void RefreshBatch() {}
+    // Asks the batch views to take their values back, recompute and show
+    // the batch again.
+    void RefreshBatch() { emit BatchRefreshRequested(); }
     virtual bool HasOpenFile() const { return !FPath.isEmpty(); }
     QString ShownFile() const { return FPath; }
 
@@ -30,6 +31,7 @@ public:
 signals:
     void FileShown(const QString &path);
     void FileClosed();
+    void BatchRefreshRequested();
 
 private:
     QWidget *FHeader = nullptr;

@@ -50,3 +50,13 @@ QString TWidgetUserDialog::ChooseFile(const QString &caption, const QString &fol
 {
     return QFileDialog::getOpenFileName(FOwner, caption, folder, filters.join(QStringLiteral(";;")));
 }
+
+QStringList TWidgetUserDialog::ChooseFiles(const QString &caption, const QString &folder, const QStringList &filters)
+{
+    return QFileDialog::getOpenFileNames(FOwner, caption, folder, filters.join(QStringLiteral(";;")));
+}
+
+QString TWidgetUserDialog::ChooseSaveFile(const QString &caption, const QString &folder, const QStringList &filters)
+{
+    return QFileDialog::getSaveFileName(FOwner, caption, folder, filters.join(QStringLiteral(";;")));
+}

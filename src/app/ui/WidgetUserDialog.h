@@ -22,6 +22,8 @@ public:
     void ShowProgress(qint64 step, qint64 total) override;
     void Beep() override;
     QString ChooseFile(const QString &caption, const QString &folder, const QStringList &filters) override;
+    QStringList ChooseFiles(const QString &caption, const QString &folder, const QStringList &filters) override;
+    QString ChooseSaveFile(const QString &caption, const QString &folder, const QStringList &filters) override;
 
 private:
     QWidget *FOwner;

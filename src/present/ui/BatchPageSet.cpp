@@ -1,25 +1,35 @@
 #include "present/ui/BatchPageSet.h"
 
+#include "app/UserDialog.h"
 #include "present/OverviewTexts.h"
 #include "present/ReadingGridModel.h"
 #include "present/StatisticsTexts.h"
+#include "present/ui/FieldEntryWatch.h"
 #include "present/ui/OverviewPage.h"
+#include "present/ui/PicturesPage.h"
 #include "present/ui/ReadingGrid.h"
 #include "present/ui/StatisticsPage.h"
 #include "store/batch/BatchObject.h"
 
+#include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QTabWidget>
-#include <QTimer>
 
 #include <algorithm>
 
-TBatchPageSet::TBatchPageSet(QTabWidget &pages, TBatchObject &batch, const TBatchViewOptions &options)
+TBatchPageSet::TBatchPageSet(QTabWidget &pages, TBatchObject &batch, const TBatchViewOptions &options,
+                             IUserDialog &dialog)
     : FPages(pages)
     , FBatch(batch)
     , FOptions(options)
+    , FDialog(dialog)
+    , FPictures(dialog)
+    , FEntryWatch(new TFieldEntryWatch(this))
 {
+    connect(FEntryWatch, &TFieldEntryWatch::Entered, this, &TBatchPageSet::BatchInformationEntered);
 }
 
 TBatchPageSet::~TBatchPageSet()
@@ -36,6 +46,7 @@ void TBatchPageSet::Clear()
     }
     FPageKinds.clear();
     FGrids.clear();
+    FStatPages.clear();
     FModels.clear();
 }
 
@@ -45,12 +56,18 @@ void TBatchPageSet::Fill()
     const TBatchPage shownPage = refill && FPages.currentIndex() >= 0
                                      ? FPageKinds.at(static_cast<std::size_t>(FPages.currentIndex()))
                                      : TBatchPages::FirstPage(FOptions);
+    QWidget *focused = QApplication::focusWidget();
+    const QString focusedField = qobject_cast<QLineEdit *>(focused) && FPages.isAncestorOf(focused)
+                                     ? focused->objectName()
+                                     : QString();
     Clear();
+    FPictures.Assign(FBatch.Pictures());
     const int seriesCount = std::max(FBatch.SeriesCount(), 1);
     FSeriesShown = std::min(FSeriesShown, seriesCount - 1);
     for (int series = 0; series < FBatch.SeriesCount(); ++series)
         FModels.push_back(std::make_unique<TReadingGridModel>(FBatch, series, FOptions));
     FGrids.resize(FModels.size());
+    FStatPages.resize(FModels.size());
 
     for (const TBatchPageTab &tab : TBatchPages::PageTabs(FOptions)) {
         const int index = FPages.addTab(BuildPage(tab.Page), tab.Caption);
@@ -58,13 +75,16 @@ void TBatchPageSet::Fill()
         FPageKinds.push_back(tab.Page);
     }
     FPages.setCurrentIndex(std::max(PageIndex(shownPage), 0));
+    RestoreFocus(focusedField);
 }
 
 QWidget *TBatchPageSet::BuildPage(TBatchPage page)
 {
     switch (page) {
     case bpOverview:
-        return Scrollable(new TOverviewPage(TOverviewTexts::Of(FBatch, FOptions)));
+        FOverview = new TOverviewPage(TOverviewTexts::Of(FBatch, FOptions));
+        WatchFields(FOverview->EditableFields());
+        return Scrollable(FOverview);
     case bpStatistics:
     case bpReadings:
         return BuildSeriesPages(page);
@@ -73,7 +93,7 @@ QWidget *TBatchPageSet::BuildPage(TBatchPage page)
     case bpTrend:
         return NotShownYet(tr("The trend diagram is not shown yet."));
     case bpPictures:
-        return NotShownYet(tr("The pictures are not shown yet."));
+        return BuildPicturesPage();
     case bpNotes:
         return NotShownYet(tr("The notes are not shown yet."));
     }
@@ -105,16 +125,38 @@ QWidget *TBatchPageSet::BuildSeriesPage(TBatchPage page, int series, QWidget *pa
 {
     if (series >= FBatch.SeriesCount())
         return NotShownYet(tr("This batch has no readings."));
-    if (page == bpStatistics) {
-        auto *stat = new TStatisticsPage(TStatisticsTexts::Of(FBatch, series, FOptions), parent);
-        stat->setObjectName(series == 0 ? QStringLiteral("FrameStat") : QStringLiteral("FrameStat%1").arg(series));
-        return Scrollable(stat);
-    }
+    if (page == bpStatistics)
+        return BuildStatisticsPage(series, parent);
     auto *grid = new TReadingGrid(*FModels.at(static_cast<std::size_t>(series)), parent);
     grid->setObjectName(series == 0 ? QStringLiteral("ReadingList") : QStringLiteral("ReadingList%1").arg(series));
     FGrids.at(static_cast<std::size_t>(series)) = grid;
     connect(grid, &TReadingGrid::ReadingsChanged, this, &TBatchPageSet::RequestRefresh);
     return grid;
+}
+
+QWidget *TBatchPageSet::BuildStatisticsPage(int series, QWidget *parent)
+{
+    auto *stat = new TStatisticsPage(TStatisticsTexts::Of(FBatch, series, FOptions), parent);
+    stat->setObjectName(series == 0 ? QStringLiteral("FrameStat") : QStringLiteral("FrameStat%1").arg(series));
+    FStatPages.at(static_cast<std::size_t>(series)) = stat;
+    WatchFields(stat->EditableFields());
+    connect(stat, &TStatisticsPage::LimitFieldLeft, this,
+            [this, series](TLimitField field) { LimitFieldLeft(series, field); });
+    connect(stat, &TStatisticsPage::BlockSizeEdited, this,
+            [this, series](const QString &text) { BlockSizeEdited(series, text); });
+    connect(stat, &TStatisticsPage::BlockSizeLeft, this, [this, series] { BlockSizeLeft(series); });
+    return Scrollable(stat);
+}
+
+QWidget *TBatchPageSet::BuildPicturesPage()
+{
+    return new TPicturesPage(FPictures, FDialog, QFileInfo(FBatch.FileName()).absolutePath());
+}
+
+void TBatchPageSet::WatchFields(const QList<QLineEdit *> &fields)
+{
+    for (QLineEdit *field : fields)
+        FEntryWatch->Watch(field);
 }
 
 // A low pane scrolls its page instead of squeezing its rows together.
@@ -135,35 +177,107 @@ QWidget *TBatchPageSet::NotShownYet(const QString &text)
     return label;
 }
 
-// Queued, so that the grid whose menu asked is not freed under its handler.
+// The owner refreshes through its event queue, so that the grid or field
+// that asked is not freed under its handler; requests until then are one.
 void TBatchPageSet::RequestRefresh()
 {
     if (FRefreshPending)
         return;
     FRefreshPending = true;
-    QTimer::singleShot(0, this, [this] {
-        FRefreshPending = false;
-        Refresh();
-    });
+    emit RefreshRequested();
 }
 
 void TBatchPageSet::Refresh()
 {
+    FRefreshPending = false;
     CollectEdits();
     FBatch.CalcStatistics();
     Fill();
 }
 
-bool TBatchPageSet::CollectEdits()
+void TBatchPageSet::CollectEdits()
 {
     for (const QPointer<TReadingGrid> &grid : FGrids) {
         if (grid)
             grid->CommitOpenEditor();
     }
-    bool changed = false;
+    if (FOverview)
+        FOverview->Edits().StoreInto(FBatch);
     for (const auto &model : FModels)
-        changed = model->CollectEdits() || changed;
-    return changed;
+        model->CollectEdits();
+    FPictures.StoreInto(FBatch);
+}
+
+void TBatchPageSet::AddPictures(const std::vector<TBatchPicture> &pictures)
+{
+    for (const TBatchPicture &picture : pictures)
+        FPictures.Add(picture.Name, picture.Data);
+}
+
+// Leaving a limit or NDFT field stores the limits into the series of its
+// frame; the views show them after the refresh.
+void TBatchPageSet::LimitFieldLeft(int series, TLimitField field)
+{
+    const TStatisticsPage *stat = StatisticsPage(series);
+    if (!stat)
+        return;
+    const QString typed = field == lfNDFT         ? stat->NDFTText()
+                          : field == lfUpperLimit ? stat->UpperLimitText()
+                                                  : stat->LowerLimitText();
+    TStatData &data = FBatch.Series(series);
+    TLimitEditing::Store(data, TLimitEditing::Edit(data, field, typed, FOptions.Format.BaseUnit));
+    RequestRefresh();
+}
+
+// The block size belongs to the batch: every frame shows what is typed.
+void TBatchPageSet::BlockSizeEdited(int series, const QString &text)
+{
+    for (std::size_t other = 0; other < FStatPages.size(); ++other) {
+        if (static_cast<int>(other) != series && FStatPages[other])
+            FStatPages[other]->SetBlockSizeText(text);
+    }
+}
+
+void TBatchPageSet::BlockSizeLeft(int series)
+{
+    const TStatisticsPage *stat = StatisticsPage(series);
+    if (!stat)
+        return;
+    const TBlockSizeEntry entry = TLimitEditing::ParseBlockSize(stat->BlockSizeText());
+    if (entry.State == bsRefused) {
+        FDialog.ShowMessage(entry.Message);
+        BlockSizeEdited(-1, QString::number(FBatch.BlockSize()));
+        return;
+    }
+    if (entry.State == bsValid && entry.Value != FBatch.BlockSize()) {
+        FBatch.SetInteger(TBatchObject::ifBlockSize, entry.Value);
+        RequestRefresh();
+    }
+}
+
+// The innermost page shown: the series frame on the series pages.
+QWidget *TBatchPageSet::ShownPage() const
+{
+    QWidget *page = FPages.currentWidget();
+    if (auto *series = qobject_cast<QTabWidget *>(page))
+        return series->currentWidget();
+    return page;
+}
+
+// The field that had the focus before the pages were built anew gets it
+// back, so typing Tab through the limits is not broken by each refresh.
+void TBatchPageSet::RestoreFocus(const QString &fieldName)
+{
+    QWidget *page = fieldName.isEmpty() ? nullptr : ShownPage();
+    if (auto *field = page ? page->findChild<QLineEdit *>(fieldName) : nullptr)
+        field->setFocus(Qt::OtherFocusReason);
+}
+
+TStatisticsPage *TBatchPageSet::StatisticsPage(int series) const
+{
+    if (series < 0 || series >= static_cast<int>(FStatPages.size()))
+        return nullptr;
+    return FStatPages.at(static_cast<std::size_t>(series));
 }
 
 TReadingGrid *TBatchPageSet::Grid(int series) const

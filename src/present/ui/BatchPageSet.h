@@ -2,6 +2,9 @@
 
 #include "present/BatchPages.h"
 #include "present/BatchViewOptions.h"
+#include "present/LimitEditing.h"
+#include "present/PictureList.h"
+#include "present/ui/OverviewPage.h"
 
 #include <QObject>
 #include <QPointer>
@@ -9,53 +12,84 @@
 #include <memory>
 #include <vector>
 
+class IUserDialog;
+class QLineEdit;
 class QTabWidget;
 class TBatchObject;
+class TFieldEntryWatch;
 class TReadingGrid;
 class TReadingGridModel;
+class TStatisticsPage;
 
 // Fills a batch page control with the pages of one batch: overview,
-// statistics and readings per series; the chart, picture and notes pages
-// say that they are not shown yet. The grid models, and so the note edits,
-// live here until CollectEdits writes them into the batch.
+// statistics and readings per series, pictures; the chart and notes pages
+// say that they are not shown yet. The grid models and the picture list,
+// and so the edits, live here until CollectEdits writes them into the batch.
+// Edits that need new statistics ask for a refresh (RefreshRequested); the
+// owner answers through its event queue with Refresh().
 class TBatchPageSet : public QObject
 {
     Q_OBJECT
 
 public:
-    TBatchPageSet(QTabWidget &pages, TBatchObject &batch, const TBatchViewOptions &options);
+    TBatchPageSet(QTabWidget &pages, TBatchObject &batch, const TBatchViewOptions &options, IUserDialog &dialog);
     ~TBatchPageSet() override;
 
-    // Builds every page anew from the batch; the shown page and series stay.
+    // Builds every page anew from the batch; the shown page, series and
+    // field stay.
     void Fill();
-    // Writes the note edits of every series into the batch; true when the
-    // batch changed. Only rows the user edited are written.
-    bool CollectEdits();
+    // Writes the edits of the fields, grids and pictures into the batch.
+    // Only what the person edited is written.
+    void CollectEdits();
     // Takes the edits back, recomputes the statistics and fills again.
     void Refresh();
+    // The pictures of an imported batch join the list.
+    void AddPictures(const std::vector<TBatchPicture> &pictures);
 
     int SeriesCount() const { return static_cast<int>(FModels.size()); }
     TReadingGridModel &GridModel(int series) const { return *FModels.at(static_cast<std::size_t>(series)); }
     // The grid of a series, or null when the page is not built.
     TReadingGrid *Grid(int series) const;
+    // The statistics frame of a series, or null.
+    TStatisticsPage *StatisticsPage(int series) const;
+    TOverviewPage *OverviewPage() const { return FOverview; }
+    const TPictureList &Pictures() const { return FPictures; }
     // Index of a page in the page control, -1 when absent.
     int PageIndex(TBatchPage page) const;
+
+signals:
+    void RefreshRequested();
+    // The person entered a filled batch-information field.
+    void BatchInformationEntered();
 
 private:
     void Clear();
     QWidget *BuildPage(TBatchPage page);
     QWidget *BuildSeriesPages(TBatchPage page);
     QWidget *BuildSeriesPage(TBatchPage page, int series, QWidget *parent);
+    QWidget *BuildStatisticsPage(int series, QWidget *parent);
+    QWidget *BuildPicturesPage();
     QWidget *NotShownYet(const QString &text);
     static QWidget *Scrollable(QWidget *page);
+    void WatchFields(const QList<QLineEdit *> &fields);
     void RequestRefresh();
+    void LimitFieldLeft(int series, TLimitField field);
+    void BlockSizeEdited(int series, const QString &text);
+    void BlockSizeLeft(int series);
+    QWidget *ShownPage() const;
+    void RestoreFocus(const QString &fieldName);
 
     QTabWidget &FPages;
     TBatchObject &FBatch;
     TBatchViewOptions FOptions;
+    IUserDialog &FDialog;
+    TPictureList FPictures;
+    TFieldEntryWatch *FEntryWatch = nullptr;
     std::vector<TBatchPage> FPageKinds;            // the page of each tab
     std::vector<std::unique_ptr<TReadingGridModel>> FModels;
     std::vector<QPointer<TReadingGrid>> FGrids;
+    std::vector<QPointer<TStatisticsPage>> FStatPages;
+    QPointer<TOverviewPage> FOverview;
     int FSeriesShown = 0;                          // series tab shown on the series pages
     bool FRefreshPending = false;
 };

@@ -1,12 +1,16 @@
 #include "present/ui/BatchViews.h"
 
 #include "app/ui/FileView.h"
+#include "app/UserDialog.h"
 #include "app/ui/MainScreen.h"
+#include "present/BatchImport.h"
+#include "present/BatchSaveAs.h"
 #include "present/ui/BatchPageSet.h"
 #include "store/batch/BatchObject.h"
 
 #include <algorithm>
 
+#include <QAction>
 #include <QFileInfo>
 #include <QSplitter>
 #include <QTabWidget>
@@ -20,6 +24,11 @@ TBatchViews::TBatchViews(TMainScreen &mainScreen)
     // hand-over from a second start, a drop, the settings window).
     connect(view, &TFileView::FileShown, this, &TBatchViews::OpenShown, Qt::QueuedConnection);
     connect(view, &TFileView::FileClosed, this, &TBatchViews::Close);
+    connect(view, &TFileView::BatchRefreshRequested, this, &TBatchViews::Refresh);
+    connect(mainScreen.Action(QStringLiteral("ActionBatchImport")), &QAction::triggered, this,
+            &TBatchViews::ImportBatch);
+    connect(mainScreen.Action(QStringLiteral("FileSaveAs1")), &QAction::triggered, this, &TBatchViews::SaveAs);
+    EnableActions(false);
     if (view->HasOpenFile())
         Open(view->ShownFile());
 }
@@ -56,8 +65,13 @@ void TBatchViews::Open(const QString &path)
         return;
     FBatch = std::make_unique<TBatchObject>(path, &FMainScreen.Dialog());
     QTabWidget *pages = FMainScreen.FileView()->BatchPageControl();
-    FPageSet = std::make_unique<TBatchPageSet>(*pages, *FBatch, Options());
+    FPageSet = std::make_unique<TBatchPageSet>(*pages, *FBatch, Options(), FMainScreen.Dialog());
+    connect(FPageSet.get(), &TBatchPageSet::RefreshRequested, this,
+            [this] { FMainScreen.PostGlobalMsg(TMainScreen::gcRefreshBatch); });
+    connect(FPageSet.get(), &TBatchPageSet::BatchInformationEntered, this,
+            [this] { FMainScreen.PostGlobalMsg(TMainScreen::gcAskBatchInformation); });
     FPageSet->Fill();
+    EnableActions(true, path);
     // Room for a few grid rows and a statistics group: the splitter above
     // gives the file list less rather than squeezing the pages to a strip.
     pages->setMinimumHeight(BatchPagesMinimumHeight);
@@ -96,6 +110,69 @@ void TBatchViews::Close()
     FPageSet->CollectEdits();
     FPageSet.reset();
     FMainScreen.FileView()->BatchPageControl()->setMinimumHeight(0);
+    EnableActions(false);
     // Freeing the batch saves it when it was changed, and only then.
     FBatch.reset();
+}
+
+void TBatchViews::Refresh()
+{
+    if (FPageSet)
+        FPageSet->Refresh();
+}
+
+void TBatchViews::EnableActions(bool batchShown, const QString &path)
+{
+    const bool ownExtension =
+        QFileInfo(path).suffix().compare(FMainScreen.Info().BatchExtension(), Qt::CaseInsensitive) == 0;
+    FMainScreen.Action(QStringLiteral("ActionBatchImport"))->setEnabled(batchShown && ownExtension);
+    FMainScreen.Action(QStringLiteral("FileSaveAs1"))->setEnabled(batchShown);
+}
+
+QString TBatchViews::BatchFilter() const
+{
+    const QString extension = FMainScreen.Info().BatchExtension();
+    return QStringLiteral("(*.%1 *.%2)").arg(extension.toUpper(), extension.toLower());
+}
+
+void TBatchViews::ImportBatch()
+{
+    IUserDialog &dialog = FMainScreen.Dialog();
+    if (!FBatch) {
+        dialog.ShowMessage(TBatchImport::NoBatchMessage);
+        return;
+    }
+    const QString path = dialog.ChooseFile(tr("Import batch"), QFileInfo(FBatch->FileName()).absolutePath(),
+                                           {QStringLiteral("Batchfile ") + BatchFilter()});
+    if (path.isEmpty())
+        return;
+    FPageSet->CollectEdits();
+    const TBatchImport::TResult result = TBatchImport::Run(FBatch.get(), path);
+    if (!result.Imported) {
+        dialog.ShowMessage(result.Error);
+        return;
+    }
+    FPageSet->AddPictures(result.Pictures);
+    FMainScreen.PostGlobalMsg(TMainScreen::gcRefreshBatch);
+}
+
+void TBatchViews::SaveAs()
+{
+    if (!FBatch)
+        return;
+    IUserDialog &dialog = FMainScreen.Dialog();
+    const QString extension = FMainScreen.Info().BatchExtension();
+    const QString path = TBatchSaveAs::TargetPath(
+        dialog.ChooseSaveFile(tr("Save as..."), QFileInfo(FBatch->FileName()).absolutePath(), {BatchFilter()}),
+        extension);
+    if (path.isEmpty())
+        return;
+    FPageSet->CollectEdits();
+    const QString error = TBatchSaveAs::Run(*FBatch, path);
+    if (!error.isEmpty()) {
+        dialog.ShowMessage(error);
+        return;
+    }
+    // The batch now lives in the new file: show that one.
+    FMainScreen.ShowChosenFile(path);
 }

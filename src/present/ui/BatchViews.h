@@ -14,7 +14,9 @@ class TMainScreen;
 // Binds the batch views to the main window: a batch file shown in the file
 // view is opened and its pages filled; when the file view closes it (another
 // file, new settings, the window going), the edits are collected and the
-// batch is freed, which saves it only when something changed.
+// batch is freed, which saves it only when something changed. Refreshes and
+// the batch-information question go through the window's message queue;
+// "Import batch" and "Save as..." act on the shown batch.
 class TBatchViews : public QObject
 {
     Q_OBJECT
@@ -32,9 +34,14 @@ public:
 
     void Open(const QString &path);
     void Close();
+    void ImportBatch();
+    void SaveAs();
 
 private:
     void OpenShown(const QString &path);
+    void Refresh();
+    void EnableActions(bool batchShown, const QString &path = QString());
+    QString BatchFilter() const;
     TBatchViewOptions Options() const;
     void MakeRoom();
 

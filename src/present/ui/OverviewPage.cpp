@@ -1,33 +1,38 @@
 #include "present/ui/OverviewPage.h"
 
-#include "present/OverviewTexts.h"
+#include "present/ui/BatchNameValidator.h"
 
+#include <QApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 TOverviewPage::TOverviewPage(const TOverviewTexts &texts, QWidget *parent)
     : QWidget(parent)
+    , FTexts(texts)
 {
     setObjectName(QStringLiteral("FrameOverview"));
     auto *layout = new QHBoxLayout(this);
 
     auto *batchGroup = new QGroupBox(tr("Batch"), this);
     auto *batchForm = new QFormLayout(batchGroup);
-    AddField(batchForm, tr("Batch name:"), texts.BatchName, "BatchDataName");
-    AddField(batchForm, tr("User:"), texts.User, "BatchDataUser");
+    FBatchName = AddEntry(batchForm, tr("Batch name:"), texts.BatchName, "BatchDataName");
+    FBatchName->setValidator(new TBatchNameValidator(FBatchName));
+    connect(FBatchName, &QLineEdit::inputRejected, this, [] { QApplication::beep(); });
+    FUser = AddEntry(batchForm, tr("User:"), texts.User, "BatchDataUser");
     AddField(batchForm, tr("Created:"), texts.CreateDate, "BatchDataCreateDate");
     AddField(batchForm, tr("Changed:"), texts.ChangeDate, "BatchDataChangeDate");
 
     auto *gaugeGroup = new QGroupBox(tr("Gauge"), this);
     auto *gaugeForm = new QFormLayout(gaugeGroup);
-    AddField(gaugeForm, tr("Gauge type:"), texts.GaugeType, "BatchDataGaugeType");
-    AddField(gaugeForm, tr("Gauge serial:"), texts.GaugeSerial, "BatchDataGaugeSerial");
-    AddField(gaugeForm, tr("Probe type:"), texts.ProbeType, "BatchDataProbeType");
-    AddField(gaugeForm, tr("Probe serial:"), texts.ProbeSerial, "BatchDataProbeSerial");
+    FGaugeType = AddEntry(gaugeForm, tr("Gauge type:"), texts.GaugeType, "BatchDataGaugeType");
+    FGaugeSerial = AddEntry(gaugeForm, tr("Gauge serial:"), texts.GaugeSerial, "BatchDataGaugeSerial");
+    FProbeType = AddEntry(gaugeForm, tr("Probe type:"), texts.ProbeType, "BatchDataProbeType");
+    FProbeSerial = AddEntry(gaugeForm, tr("Probe serial:"), texts.ProbeSerial, "BatchDataProbeSerial");
 
     layout->addWidget(batchGroup, 1, Qt::AlignTop);
     layout->addWidget(gaugeGroup, 1, Qt::AlignTop);
@@ -51,6 +56,32 @@ QLabel *TOverviewPage::AddField(QFormLayout *form, const QString &caption, const
     value->setMinimumWidth(120);
     form->addRow(caption, value);
     return value;
+}
+
+QLineEdit *TOverviewPage::AddEntry(QFormLayout *form, const QString &caption, const QString &text, const char *name)
+{
+    auto *entry = new QLineEdit(text, this);
+    entry->setObjectName(QString::fromLatin1(name));
+    entry->setMinimumWidth(120);
+    form->addRow(caption, entry);
+    return entry;
+}
+
+TOverviewTexts TOverviewPage::Edits() const
+{
+    TOverviewTexts edits = FTexts;
+    edits.BatchName = FBatchName->text();
+    edits.User = FUser->text();
+    edits.GaugeType = FGaugeType->text();
+    edits.GaugeSerial = FGaugeSerial->text();
+    edits.ProbeType = FProbeType->text();
+    edits.ProbeSerial = FProbeSerial->text();
+    return edits;
+}
+
+QList<QLineEdit *> TOverviewPage::EditableFields() const
+{
+    return {FBatchName, FUser, FGaugeType, FGaugeSerial, FProbeType, FProbeSerial};
 }
 
 QTextEdit *TOverviewPage::CalibrationPointsBox(const TOverviewTexts &texts)

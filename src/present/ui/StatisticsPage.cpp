@@ -1,11 +1,13 @@
 #include "present/ui/StatisticsPage.h"
 
 #include "present/StatisticsTexts.h"
+#include "present/ui/UnitEntryFilter.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 
 TStatisticsPage::TStatisticsPage(const TStatisticsTexts &texts, QWidget *parent)
     : QWidget(parent)
@@ -23,13 +25,17 @@ TStatisticsPage::TStatisticsPage(const TStatisticsTexts &texts, QWidget *parent)
     AddField(form, tr("Maximum:"), texts.Max, "StatMax");
     AddField(form, tr("Minimum:"), texts.Min, "StatMin");
     AddField(form, tr("Range:"), texts.Range, "StatMeasArea");
-    AddField(form, tr("Block size:"), texts.BlockSize, "StatBlockSize");
+    FBlockSize = AddEntry(form, tr("Block size:"), texts.BlockSize, "StatBlockSize", texts.BlockSizeEditable);
+    connect(FBlockSize, &QLineEdit::textEdited, this, &TStatisticsPage::BlockSizeEdited);
+    connect(FBlockSize, &QLineEdit::editingFinished, this, &TStatisticsPage::BlockSizeLeft);
     grid->addWidget(readings, 0, 0, 2, 1);
 
     QGroupBox *limits = AddGroup(texts.LimitsCaption, form);
-    if (texts.UpperLimitVisible)
-        AddField(form, tr("Upper limit:"), texts.UpperLimit, "StatUpperLimit");
-    AddField(form, tr("Lower limit:"), texts.LowerLimit, "StatLowerLimit");
+    FUpperLimit = AddLimitEntry(form, tr("Upper limit:"), texts.UpperLimit, "StatUpperLimit",
+                                texts.UpperLimitEditable, lfUpperLimit);
+    form->setRowVisible(FUpperLimit, texts.UpperLimitVisible);
+    FLowerLimit = AddLimitEntry(form, tr("Lower limit:"), texts.LowerLimit, "StatLowerLimit",
+                                texts.LowerLimitEditable, lfLowerLimit);
     AddField(form, tr("Limit range:"), texts.LimitRange, "StatLimitArea");
     AddField(form, tr("Offset:"), texts.Offset, "StatOffset");
     AddField(form, tr("Roughness:"), texts.Rough, "StatRough");
@@ -51,7 +57,7 @@ TStatisticsPage::TStatisticsPage(const TStatisticsTexts &texts, QWidget *parent)
     grid->addWidget(capability, 2, 0);
 
     QGroupBox *ndft = AddGroup(tr("NDFT"), form);
-    AddField(form, tr("NDFT:"), texts.NDFT, "StatNDFT");
+    FNDFT = AddLimitEntry(form, tr("NDFT:"), texts.NDFT, "StatNDFT", true, lfNDFT);
     AddField(form, tr("Above NDFT:"), texts.NDFTAbove, "StatGTNDFT");
     AddField(form, tr("Below 0.9 x NDFT:"), texts.NDFTBelow, "StatLT09NDFT");
     AddField(form, tr("90/10 rule:"), texts.Rule9010, "Stat9010Rule");
@@ -79,4 +85,63 @@ void TStatisticsPage::AddField(QFormLayout *form, const QString &caption, const 
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     value->setMinimumWidth(110);
     form->addRow(caption, value);
+}
+
+QLineEdit *TStatisticsPage::AddEntry(QFormLayout *form, const QString &caption, const QString &text,
+                                     const char *name, bool editable)
+{
+    auto *entry = new QLineEdit(text, this);
+    entry->setObjectName(QString::fromLatin1(name));
+    entry->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    entry->setMinimumWidth(110);
+    entry->setReadOnly(!editable);
+    if (!editable)
+        entry->setFrame(false);
+    form->addRow(caption, entry);
+    return entry;
+}
+
+QLineEdit *TStatisticsPage::AddLimitEntry(QFormLayout *form, const QString &caption, const QString &text,
+                                          const char *name, bool editable, TLimitField field)
+{
+    QLineEdit *entry = AddEntry(form, caption, text == MissingValueText ? QString() : text, name, editable);
+    entry->setPlaceholderText(MissingValueText);
+    TUnitEntryFilter::Install(entry);
+    connect(entry, &QLineEdit::editingFinished, this, [this, field] { emit LimitFieldLeft(field); });
+    return entry;
+}
+
+QString TStatisticsPage::UpperLimitText() const
+{
+    return FUpperLimit->text();
+}
+
+QString TStatisticsPage::LowerLimitText() const
+{
+    return FLowerLimit->text();
+}
+
+QString TStatisticsPage::NDFTText() const
+{
+    return FNDFT->text();
+}
+
+QString TStatisticsPage::BlockSizeText() const
+{
+    return FBlockSize->text();
+}
+
+void TStatisticsPage::SetBlockSizeText(const QString &text)
+{
+    FBlockSize->setText(text);
+}
+
+QList<QLineEdit *> TStatisticsPage::EditableFields() const
+{
+    QList<QLineEdit *> fields;
+    for (QLineEdit *field : {FUpperLimit, FLowerLimit, FNDFT, FBlockSize}) {
+        if (!field->isReadOnly() && field->isVisibleTo(this))
+            fields << field;
+    }
+    return fields;
 }

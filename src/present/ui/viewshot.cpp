@@ -93,7 +93,7 @@ int main(int argc, char *argv[])
     QTabWidget pages;
     pages.setObjectName(QStringLiteral("BatchPageControl"));
     pages.resize(900, 600);
-    TBatchPageSet pageSet(pages, batch, options);
+    TBatchPageSet pageSet(pages, batch, options, dialog);
     pageSet.Fill();
     pages.show();
 

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 const QByteArray TBatchObject::FileTypeName = QByteArrayLiteral("Dalvo7DataBase");
 const QByteArray TBatchObject::CurrentFileVersion = QByteArrayLiteral("1.1");
@@ -405,15 +406,21 @@ bool TBatchObject::Save()
 
 bool TBatchObject::SaveAs(const QString &fileName)
 {
-    FFileName = fileName;
-    FFileExisted = false;
-    FFileRejected = false;
     if (fileName.isEmpty()) {
         FLastError = QStringLiteral("No file name to save the batch under.");
         return false;
     }
-    if (!Save())
+    // A failed save leaves the batch with its own file, so that it is not
+    // lost with the name that could not be written.
+    const QString oldName = std::exchange(FFileName, fileName);
+    const bool oldExisted = std::exchange(FFileExisted, false);
+    const bool oldRejected = std::exchange(FFileRejected, false);
+    if (!Save()) {
+        FFileName = oldName;
+        FFileExisted = oldExisted;
+        FFileRejected = oldRejected;
         return false;
+    }
     FModified = false;
     for (TStatData &series : FSeries)
         series.Modified = false;

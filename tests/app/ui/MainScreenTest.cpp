@@ -236,8 +236,8 @@ TEST_F(MainScreenTest, NoEnabledControlWithoutAnAction)
     for (const char *product : {"Dalvo 7", "Kavra 7"}) {
         SCOPED_TRACE(product);
         Start(QString::fromLatin1(product));
-        for (const char *name : {"ActionBatchImport", "DirectImport", "ActionShowAPicture", "FileSaveAs1", "PrintDlg1",
-                                 "ActionDialogScreen", "ActionFormatBold"}) {
+        for (const char *name : {"DirectImport", "ActionShowAPicture", "PrintDlg1", "ActionDialogScreen",
+                                 "ActionFormatBold"}) {
             QAction *action = Action(name);
             action->setEnabled(true);
             EXPECT_FALSE(action->isEnabled()) << name;

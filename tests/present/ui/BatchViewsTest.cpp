@@ -3,7 +3,9 @@
 #include "present/ReadingGridModel.h"
 #include "present/ui/BatchPageSet.h"
 #include "present/ui/BatchViews.h"
+#include "present/ui/PicturesPage.h"
 #include "present/ui/ReadingGrid.h"
+#include "present/ui/StatisticsPage.h"
 #include "store/batch/BatchObject.h"
 
 #include <QCryptographicHash>
@@ -13,6 +15,9 @@
 #include <QImage>
 #include <QProcess>
 #include <QLineEdit>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
@@ -100,6 +105,28 @@ protected:
     }
     QTabWidget *Pages() const { return main->FileView()->BatchPageControl(); }
     QTabWidget *SeriesTabs(const char *name) const { return Pages()->findChild<QTabWidget *>(QString::fromLatin1(name)); }
+    QLineEdit *Field(QWidget *page, const char *name) const
+    {
+        return page->findChild<QLineEdit *>(QString::fromLatin1(name));
+    }
+    // Types text into a field as the person does and leaves it with Enter.
+    static void Type(QLineEdit *field, const QString &text)
+    {
+        field->setFocus(Qt::OtherFocusReason);
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCoreApplication::processEvents();   // the queued refresh
+    }
+    void WritePictureFiles()
+    {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        ASSERT_TRUE(image.save(dir.filePath(QStringLiteral("photo.jpeg.txt")), "PNG"));   // a PNG by content
+        QFile text(dir.filePath(QStringLiteral("readme.png")));
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("not a picture");
+    }
 };
 
 TEST_F(BatchViewsTest, SelectingABatchShowsItsPagesAndSeriesTabs)
@@ -261,4 +288,132 @@ TEST_F(BatchViewsTest, ViewshotSavesOnePictureAPageAndSeriesAndLeavesTheFileAlon
                    {dir.filePath(QStringLiteral("missing.dv7")), outDir});
     ASSERT_TRUE(viewshot.waitForFinished(60000));
     EXPECT_NE(viewshot.exitCode(), 0) << "a missing file is an error";
+}
+
+TEST_F(BatchViewsTest, LimitsAndBlockSizeTypedIntoTheStatisticsAreKeptInOrderAndSaved)
+{
+    Show(batchPath);
+    Pages()->setCurrentIndex(views->PageSet()->PageIndex(bpStatistics));
+    Type(Field(views->PageSet()->StatisticsPage(1), "StatUpperLimit"), QStringLiteral("50"));
+    EXPECT_EQ(Field(views->PageSet()->StatisticsPage(1), "StatLowerLimit")->text(), QStringLiteral("50 um"))
+        << "an upper limit typed below the lower one moves the lower one";
+
+    Type(Field(views->PageSet()->StatisticsPage(0), "StatBlockSize"), QStringLiteral("256"));
+    ASSERT_EQ(dialog.messages.size(), 1);
+    EXPECT_TRUE(dialog.messages.front().contains(QStringLiteral("1 to 255")));
+    EXPECT_EQ(Field(views->PageSet()->StatisticsPage(2), "StatBlockSize")->text(), QStringLiteral("2"));
+
+    QLineEdit *blockSize = Field(views->PageSet()->StatisticsPage(0), "StatBlockSize");
+    blockSize->selectAll();
+    QTest::keyClicks(blockSize, QStringLiteral("3"));
+    EXPECT_EQ(Field(views->PageSet()->StatisticsPage(2), "StatBlockSize")->text(), QStringLiteral("3"))
+        << "every frame shows the block size being typed";
+    QTest::keyClick(blockSize, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    main->FileView()->CloseFile();
+
+    TBatchObject saved(batchPath);
+    EXPECT_EQ(saved.BlockSize(), 3);
+    EXPECT_DOUBLE_EQ(saved.Series(1).UpperLimit, 50);
+    EXPECT_DOUBLE_EQ(saved.Series(1).LowerLimit, 50);
+    EXPECT_DOUBLE_EQ(saved.Series(0).LowerLimit, 95) << "other series keep their limits";
+}
+
+TEST_F(BatchViewsTest, EnteringAFilledBatchFieldAsksAndNoLeavesIt)
+{
+    Show(batchPath);
+    main->show();
+    dialog.answers = {IUserDialog::TAnswer::No};
+    QLineEdit *name = Field(views->PageSet()->OverviewPage(), "BatchDataName");
+    name->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialog.questions.size(), 1);
+    EXPECT_TRUE(dialog.questions.front().startsWith(QStringLiteral("Are you sure you want to modify this batch information ?")));
+    EXPECT_FALSE(name->hasFocus());
+
+    // Yes: the edit is taken; a name character that cannot stand in a file name is refused.
+    name->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    name->end(false);
+    QTest::keyClicks(name, QStringLiteral(" 2/b"));
+    EXPECT_EQ(name->text(), QStringLiteral("Three layers 2b"));
+    main->FileView()->CloseFile();
+    EXPECT_EQ(TBatchObject(batchPath).BatchName(), QStringLiteral("Three layers 2b"));
+}
+
+TEST_F(BatchViewsTest, PicturesAreAddedByContentAndSavedByteForByte)
+{
+    WritePictureFiles();
+    Show(batchPath);
+    auto *page = Pages()->findChild<TPicturesPage *>();
+    ASSERT_NE(page, nullptr);
+    page->findChild<QPushButton *>(QStringLiteral("btnPictureRemove"))->click();   // nothing selected: nothing
+
+    dialog.files = {dir.filePath(QStringLiteral("photo.jpeg.txt"))};
+    page->findChild<QPushButton *>(QStringLiteral("btnPictureLoad"))->click();
+    dialog.files = {dir.filePath(QStringLiteral("readme.png"))};
+    page->findChild<QPushButton *>(QStringLiteral("btnPictureLoad"))->click();
+    auto *list = page->findChild<QListWidget *>(QStringLiteral("PictureListBox"));
+    ASSERT_EQ(list->count(), 2);
+    auto *preview = page->findChild<QLabel *>(QStringLiteral("PicturePreview"));
+    EXPECT_EQ(preview->text(), QStringLiteral("No preview")) << "the added file that is no picture is selected";
+    list->setCurrentRow(0);
+    EXPECT_FALSE(preview->pixmap().isNull()) << "decoded by content, not by its name";
+    main->FileView()->CloseFile();
+
+    TBatchObject saved(batchPath);
+    ASSERT_EQ(saved.Pictures().size(), 2u);
+    EXPECT_EQ(saved.Pictures()[1].Name, QStringLiteral("readme.png"));
+    EXPECT_EQ(saved.Pictures()[1].Data, QByteArray("not a picture"));
+}
+
+TEST_F(BatchViewsTest, ImportAppendsTheReadingsAndRefusesWithAMessage)
+{
+    const QString otherPath = dir.filePath(QStringLiteral("other.dv7"));
+    ASSERT_TRUE(QFile::copy(batchPath, otherPath));
+    QFile::setPermissions(otherPath, QFile::ReadOwner | QFile::WriteOwner);
+    const QString lonePath = dir.filePath(QStringLiteral("lone.dv7"));
+    {
+        TBatchObject lone(lonePath);
+        lone.SetInteger(TBatchObject::ifBlockSize, 2);
+        ASSERT_TRUE(lone.Save());
+    }
+    Show(batchPath);
+    QAction *import = main->Action(QStringLiteral("ActionBatchImport"));
+    ASSERT_TRUE(import->isEnabled());
+    const int before = views->PageSet()->GridModel(0).rowCount();
+
+    dialog.files = {batchPath, lonePath, otherPath};
+    import->trigger();
+    import->trigger();
+    ASSERT_EQ(dialog.messages.size(), 2);
+    EXPECT_EQ(dialog.messages.at(0), QStringLiteral("Same file !"));
+    EXPECT_FALSE(dialog.messages.at(1).isEmpty()) << "another series count is refused";
+    import->trigger();
+    QCoreApplication::processEvents();   // the queued refresh
+    EXPECT_EQ(dialog.messages.size(), 2);
+    EXPECT_GT(views->PageSet()->GridModel(0).rowCount(), before);
+    main->FileView()->CloseFile();
+    EXPECT_EQ(TBatchObject(batchPath).Series(2).Readings.size(), 10u) << "every series is appended";
+}
+
+TEST_F(BatchViewsTest, SaveAsWritesTheNewFileAndShowsIt)
+{
+    const TFileState before = StateOf(batchPath);
+    Show(batchPath);
+    QAction *saveAs = main->Action(QStringLiteral("FileSaveAs1"));
+    ASSERT_TRUE(saveAs->isEnabled());
+    dialog.saveFiles = {dir.filePath(QStringLiteral("missing/copy")), dir.filePath(QStringLiteral("copy"))};
+    saveAs->trigger();
+    ASSERT_EQ(dialog.messages.size(), 1) << "a folder that is not there is reported";
+    saveAs->trigger();
+    QCoreApplication::processEvents();
+    const QString copy = QFileInfo(dir.filePath(QStringLiteral("copy.dv7"))).absoluteFilePath();
+    EXPECT_EQ(main->FileView()->ShownFile(), copy);
+    ASSERT_NE(views->Batch(), nullptr);
+    EXPECT_EQ(views->Batch()->FileName(), copy);
+    EXPECT_EQ(views->Batch()->BatchName(), QStringLiteral("Three layers"));
+    main->FileView()->CloseFile();
+    EXPECT_EQ(StateOf(batchPath), before);
+    EXPECT_FALSE(main->Action(QStringLiteral("FileSaveAs1"))->isEnabled());
 }

@@ -404,6 +404,7 @@ TEST_F(BatchObjectTest, SaveErrorsAreReportedAndKeepTheModifiedFlag)
     EXPECT_TRUE(batch.IsModified());
     EXPECT_FALSE(batch.SaveAs(PathOf("missing-folder/other.dv7")));
     EXPECT_TRUE(batch.IsModified());
+    EXPECT_EQ(batch.FileName(), PathOf("missing-folder/batch.dv7")) << "a failed save as keeps the batch's own file";
     ASSERT_TRUE(batch.SaveAs(PathOf("other.dv7")));
     EXPECT_FALSE(batch.IsModified());
     EXPECT_TRUE(QFileInfo::exists(PathOf("other.dv7")));
