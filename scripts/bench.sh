@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 build=build/bench
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGAUGE_BENCH=ON -DGAUGE_TESTS=OFF -DGAUGE_GUI=OFF >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGAUGE_BENCH=ON -DGAUGE_TESTS=OFF -DGAUGE_GUI=ON >/dev/null
 if [ $# -ge 1 ]; then
   name=$1; shift
   cmake --build "$build" --target "bench_$name"

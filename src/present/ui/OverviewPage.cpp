@@ -53,7 +53,6 @@ QLabel *TOverviewPage::AddField(QFormLayout *form, const QString &caption, const
     auto *value = new QLabel(text, this);
     value->setObjectName(QString::fromLatin1(name));
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    value->setMinimumWidth(120);
     form->addRow(caption, value);
     return value;
 }

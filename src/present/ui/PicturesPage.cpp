@@ -36,6 +36,7 @@ TPicturesPage::TPicturesPage(TPictureList &pictures, IUserDialog &dialog, const 
     auto *side = new QVBoxLayout;
     side->addWidget(FList, 1);
     side->addLayout(buttons);
+    FList->setMaximumWidth(240);
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(side);
     layout->addWidget(FPreview, 1);

@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -33,7 +34,7 @@ TStatisticsPage::TStatisticsPage(const TStatisticsTexts &texts, QWidget *parent)
     QGroupBox *limits = AddGroup(texts.LimitsCaption, form);
     FUpperLimit = AddLimitEntry(form, tr("Upper limit:"), texts.UpperLimit, "StatUpperLimit",
                                 texts.UpperLimitEditable, lfUpperLimit);
-    form->setRowVisible(FUpperLimit, texts.UpperLimitVisible);
+    form->setRowVisible(form->rowCount() - 1, texts.UpperLimitVisible);
     FLowerLimit = AddLimitEntry(form, tr("Lower limit:"), texts.LowerLimit, "StatLowerLimit",
                                 texts.LowerLimitEditable, lfLowerLimit);
     AddField(form, tr("Limit range:"), texts.LimitRange, "StatLimitArea");
@@ -93,11 +94,17 @@ QLineEdit *TStatisticsPage::AddEntry(QFormLayout *form, const QString &caption, 
     auto *entry = new QLineEdit(text, this);
     entry->setObjectName(QString::fromLatin1(name));
     entry->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    entry->setMinimumWidth(110);
+    entry->setFixedWidth(130);
     entry->setReadOnly(!editable);
     if (!editable)
         entry->setFrame(false);
-    form->addRow(caption, entry);
+    // Right-aligned like the values of the other rows.
+    auto *field = new QWidget(this);
+    auto *row = new QHBoxLayout(field);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch();
+    row->addWidget(entry);
+    form->addRow(caption, field);
     return entry;
 }
 
