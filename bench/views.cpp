@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QScrollBar>
@@ -24,7 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
+#include <malloc.h>
 #include <random>
 #include <unistd.h>
 
@@ -78,13 +79,12 @@ const QString &BatchPath()
     return path;
 }
 
-double ResidentBytes()
+// Heap in use; resident memory would not show what freed blocks of an
+// earlier run give back.
+double HeapBytes()
 {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    long resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
 }
 
 struct TOpenViews
@@ -122,14 +122,28 @@ void BM_ViewsFirstPaint(benchmark::State &state)
 {
     TBatchObject batch(BatchPath(), &Dialog);
     batch.CalcStatistics();
+    QElapsedTimer clock;
+    double fillMs = 0;
+    double shownMs = 0;
+    double readingsMs = 0;
     for (auto _ : state) {
+        clock.start();
         TOpenViews views(batch);
+        fillMs += clock.nsecsElapsed() / 1e6;
+        clock.start();
         views.Pages.grab();
+        shownMs += clock.nsecsElapsed() / 1e6;
+        clock.start();
         views.PaintPage(bpReadings);
+        readingsMs += clock.nsecsElapsed() / 1e6;
         state.PauseTiming();
         QApplication::processEvents();
         state.ResumeTiming();
     }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["FillMs"] = fillMs / runs;
+    state.counters["FirstPageMs"] = shownMs / runs;
+    state.counters["ReadingsPageMs"] = readingsMs / runs;
 }
 
 void BM_ScrollAndSwitchTabs(benchmark::State &state)
@@ -160,11 +174,11 @@ void BM_ViewsMemory(benchmark::State &state)
     batch.CalcStatistics();
     double added = 0;
     for (auto _ : state) {
-        const double before = ResidentBytes();
+        const double before = HeapBytes();
         TOpenViews views(batch);
         views.PaintPage(bpReadings);
         views.PaintPage(bpStatistics);
-        added = ResidentBytes() - before;
+        added = HeapBytes() - before;
     }
     const double fileBytes = static_cast<double>(QFileInfo(BatchPath()).size());
     state.counters["ViewsMiB"] = added / (1024 * 1024);

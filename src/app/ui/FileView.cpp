@@ -46,11 +46,7 @@ TFileView::TFileView(QWidget *parent)
     layout->addWidget(FParamPreview);
 
     FBatchPages = new QTabWidget(this);
-    FBatchPages->setObjectName(QStringLiteral("BatchPageControl"));
-    for (const char *page : {QT_TR_NOOP("Overview"), QT_TR_NOOP("Statistics"), QT_TR_NOOP("Readings"),
-                             QT_TR_NOOP("Histogram"), QT_TR_NOOP("Trend diagram"), QT_TR_NOOP("Pictures"),
-                             QT_TR_NOOP("Notes")})
-        FBatchPages->addTab(new QWidget(FBatchPages), tr(page));
+    FBatchPages->setObjectName(QStringLiteral("BatchPageControl"));   // the batch views fill it
     layout->addWidget(FBatchPages, 1);
 
     FEmpty = new QLabel(tr("Select a file in the list above to show it here."), this);

@@ -4,6 +4,7 @@
 #include "present/OverviewTexts.h"
 #include "present/ReadingGridModel.h"
 #include "present/StatisticsTexts.h"
+#include "present/ui/DeferredPage.h"
 #include "present/ui/FieldEntryWatch.h"
 #include "present/ui/OverviewPage.h"
 #include "present/ui/PicturesPage.h"
@@ -64,8 +65,7 @@ void TBatchPageSet::Fill()
     FPictures.Assign(FBatch.Pictures());
     const int seriesCount = std::max(FBatch.SeriesCount(), 1);
     FSeriesShown = std::min(FSeriesShown, seriesCount - 1);
-    for (int series = 0; series < FBatch.SeriesCount(); ++series)
-        FModels.push_back(std::make_unique<TReadingGridModel>(FBatch, series, FOptions));
+    FModels.resize(static_cast<std::size_t>(FBatch.SeriesCount()));
     FGrids.resize(FModels.size());
     FStatPages.resize(FModels.size());
 
@@ -127,7 +127,13 @@ QWidget *TBatchPageSet::BuildSeriesPage(TBatchPage page, int series, QWidget *pa
         return NotShownYet(tr("This batch has no readings."));
     if (page == bpStatistics)
         return BuildStatisticsPage(series, parent);
-    auto *grid = new TReadingGrid(*FModels.at(static_cast<std::size_t>(series)), parent);
+    // The rows of a long series are built when the page is first shown.
+    return new TDeferredPage([this, series](QWidget *page) { return BuildReadingGrid(series, page); }, parent);
+}
+
+QWidget *TBatchPageSet::BuildReadingGrid(int series, QWidget *parent)
+{
+    auto *grid = new TReadingGrid(GridModel(series), parent);
     grid->setObjectName(series == 0 ? QStringLiteral("ReadingList") : QStringLiteral("ReadingList%1").arg(series));
     FGrids.at(static_cast<std::size_t>(series)) = grid;
     connect(grid, &TReadingGrid::ReadingsChanged, this, &TBatchPageSet::RequestRefresh);
@@ -203,8 +209,10 @@ void TBatchPageSet::CollectEdits()
     }
     if (FOverview)
         FOverview->Edits().StoreInto(FBatch);
-    for (const auto &model : FModels)
-        model->CollectEdits();
+    for (const auto &model : FModels) {
+        if (model)
+            model->CollectEdits();
+    }
     FPictures.StoreInto(FBatch);
 }
 
@@ -280,11 +288,31 @@ TStatisticsPage *TBatchPageSet::StatisticsPage(int series) const
     return FStatPages.at(static_cast<std::size_t>(series));
 }
 
-TReadingGrid *TBatchPageSet::Grid(int series) const
+TReadingGridModel &TBatchPageSet::GridModel(int series)
+{
+    std::unique_ptr<TReadingGridModel> &model = FModels.at(static_cast<std::size_t>(series));
+    if (!model)
+        model = std::make_unique<TReadingGridModel>(FBatch, series, FOptions);
+    return *model;
+}
+
+TReadingGrid *TBatchPageSet::Grid(int series)
 {
     if (series < 0 || series >= static_cast<int>(FGrids.size()))
         return nullptr;
+    if (!FGrids.at(static_cast<std::size_t>(series)))
+        BuildGridPage(series);
     return FGrids.at(static_cast<std::size_t>(series));
+}
+
+// Builds the deferred page that holds the grid of a series.
+void TBatchPageSet::BuildGridPage(int series)
+{
+    const int pageIndex = PageIndex(bpReadings);
+    auto *seriesPages = qobject_cast<QTabWidget *>(FPages.widget(pageIndex));
+    auto *page = seriesPages ? qobject_cast<TDeferredPage *>(seriesPages->widget(series)) : nullptr;
+    if (page)
+        page->Content();
 }
 
 int TBatchPageSet::PageIndex(TBatchPage page) const

@@ -47,9 +47,11 @@ public:
     void AddPictures(const std::vector<TBatchPicture> &pictures);
 
     int SeriesCount() const { return static_cast<int>(FModels.size()); }
-    TReadingGridModel &GridModel(int series) const { return *FModels.at(static_cast<std::size_t>(series)); }
-    // The grid of a series, or null when the page is not built.
-    TReadingGrid *Grid(int series) const;
+    // The grid model of a series, built on first use.
+    TReadingGridModel &GridModel(int series);
+    // The grid of a series (built now when its page was not shown yet), or
+    // null when the series has none.
+    TReadingGrid *Grid(int series);
     // The statistics frame of a series, or null.
     TStatisticsPage *StatisticsPage(int series) const;
     TOverviewPage *OverviewPage() const { return FOverview; }
@@ -68,6 +70,8 @@ private:
     QWidget *BuildSeriesPages(TBatchPage page);
     QWidget *BuildSeriesPage(TBatchPage page, int series, QWidget *parent);
     QWidget *BuildStatisticsPage(int series, QWidget *parent);
+    QWidget *BuildReadingGrid(int series, QWidget *parent);
+    void BuildGridPage(int series);
     QWidget *BuildPicturesPage();
     QWidget *NotShownYet(const QString &text);
     static QWidget *Scrollable(QWidget *page);
@@ -86,7 +90,7 @@ private:
     TPictureList FPictures;
     TFieldEntryWatch *FEntryWatch = nullptr;
     std::vector<TBatchPage> FPageKinds;            // the page of each tab
-    std::vector<std::unique_ptr<TReadingGridModel>> FModels;
+    std::vector<std::unique_ptr<TReadingGridModel>> FModels;   // null until used
     std::vector<QPointer<TReadingGrid>> FGrids;
     std::vector<QPointer<TStatisticsPage>> FStatPages;
     QPointer<TOverviewPage> FOverview;

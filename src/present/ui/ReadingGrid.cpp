@@ -15,6 +15,11 @@ TReadingGrid::TReadingGrid(TReadingGridModel &model, QWidget *parent)
     , FModel(model)
 {
     setObjectName(QStringLiteral("ReadingList"));
+    // The row heights are all the same: no measuring of a million rows. Set
+    // before the model, as a new default size would visit every row.
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     setModel(&model);
     setItemDelegate(new TReadingCellDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -23,10 +28,6 @@ TReadingGrid::TReadingGrid(TReadingGridModel &model, QWidget *parent)
                     | QAbstractItemView::AnyKeyPressed);
     setShowGrid(true);
     setWordWrap(false);
-    verticalHeader()->hide();
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    // The row heights are all the same: no measuring of a million rows.
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     QFont bold = horizontalHeader()->font();
     bold.setBold(true);
     horizontalHeader()->setFont(bold);
