@@ -9,11 +9,11 @@
 //  - ViewsMemoryPerFileByte: the memory the open views take beyond the
 //    loaded batch, per byte of the batch file.
 
-#include "app/UserDialog.h"
 #include "present/ReadingGridModel.h"
 #include "present/ui/BatchPageSet.h"
 #include "present/ui/ReadingGrid.h"
 #include "store/batch/BatchObject.h"
+#include "support/ScriptedUserDialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,17 +33,7 @@ namespace {
 
 constexpr int ReadingCount = 1000000;
 
-class TSilentDialog : public IUserDialog
-{
-public:
-    void ShowMessage(const QString &) override {}
-    TAnswer AskQuestion(const QString &, bool) override { return TAnswer::No; }
-    void ShowStatus(const QString &) override {}
-    void ShowProgress(qint64, qint64) override {}
-    void Beep() override {}
-};
-
-TSilentDialog Dialog;
+ScriptedUserDialog Dialog;
 
 // A batch of one series, block size 5, limits, a deleted reading in every
 // thousand and a note in every ten thousand.

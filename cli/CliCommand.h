@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/FileNameCharacters.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -50,7 +52,7 @@ struct TCliCommandRegistrar
 inline QString PrintableText(QString text)
 {
     for (QChar &c : text) {
-        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
+        if (IsControlCharacter(c))
             c = u'?';
     }
     return text;

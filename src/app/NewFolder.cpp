@@ -1,9 +1,12 @@
 #include "app/NewFolder.h"
 
+#include "app/FileNameCharacters.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -16,10 +19,7 @@ QString Tr(const char *text)
 
 bool HasControlCharacter(const QString &name)
 {
-    for (const QChar c : name)
-        if (c.category() == QChar::Other_Control)
-            return true;
-    return false;
+    return std::any_of(name.begin(), name.end(), IsControlCharacter);
 }
 
 } // namespace

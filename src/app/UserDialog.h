@@ -34,10 +34,12 @@ public:
         const QString file = ChooseFile(caption, folder, filters);
         return file.isEmpty() ? QStringList() : QStringList{file};
     }
-    // A file to write; empty when the person cancels.
-    virtual QString ChooseSaveFile(const QString &caption, const QString &folder, const QStringList &filters)
+    // A file to write; empty when the person cancels. A name typed without
+    // extension gets defaultSuffix before an existing file is asked about.
+    virtual QString ChooseSaveFile(const QString &caption, const QString &folder, const QStringList &filters,
+                                   const QString &defaultSuffix)
     {
-        Q_UNUSED(caption) Q_UNUSED(folder) Q_UNUSED(filters)
+        Q_UNUSED(caption) Q_UNUSED(folder) Q_UNUSED(filters) Q_UNUSED(defaultSuffix)
         return {};
     }
 };

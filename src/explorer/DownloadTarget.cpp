@@ -1,5 +1,7 @@
 #include "DownloadTarget.h"
 
+#include "app/FileNameCharacters.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -7,15 +9,10 @@
 
 namespace {
 
-const QString FileReserved = QStringLiteral("\"*/:<>?\\|");
+const QString FileReserved = FileNameReservedCharacters.toString();
 const QString FolderReserved = QStringLiteral("\"*/<>?\\|");
 const QString OutsideText = QStringLiteral("The path %1 lies outside the target folder %2; nothing was written there.");
 const QString NoFolderText = QStringLiteral("The folder %1 could not be created.");
-
-bool IsControl(QChar c)
-{
-    return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
-}
 
 bool OnlyDots(const QString &text)
 {
@@ -29,7 +26,7 @@ QString TDownloadTarget::SafeComponent(const QString &name, TComponentKind kind)
     const QString &reserved = kind == ckFile ? FileReserved : FolderReserved;
     QString safe = name.left(MaxComponentLength);
     for (QChar &c : safe) {
-        if (IsControl(c) || reserved.contains(c))
+        if (IsControlCharacter(c) || reserved.contains(c))
             c = u'_';
     }
     // "." and ".." name the folder itself and its parent; a leading "-"

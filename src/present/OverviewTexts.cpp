@@ -52,11 +52,6 @@ TOverviewTexts TOverviewTexts::Of(const TBatchObject &batch, const TBatchViewOpt
     return texts;
 }
 
-bool TOverviewTexts::IsBatchNameCharacter(QChar c)
-{
-    return !QStringView(u"\"*/:<>?\\|").contains(c);
-}
-
 void TOverviewTexts::StoreInto(TBatchObject &batch) const
 {
     batch.SetText(TBatchObject::tfBatchName, BatchName);

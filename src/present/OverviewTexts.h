@@ -32,8 +32,6 @@ struct TOverviewTexts
     std::vector<TCalibrationPointList> CalibrationPoints;
 
     static TOverviewTexts Of(const TBatchObject &batch, const TBatchViewOptions &options);
-    // Characters a batch name must not hold (they cannot stand in a file name).
-    static bool IsBatchNameCharacter(QChar c);
     // Stores the fields the person may edit (batch name, user, gauge and
     // probe type and serial); the batch changes only where a text differs.
     void StoreInto(TBatchObject &batch) const;

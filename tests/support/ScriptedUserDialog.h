@@ -31,7 +31,7 @@ public:
     {
         return files.isEmpty() ? QString() : files.takeFirst();
     }
-    QString ChooseSaveFile(const QString &, const QString &, const QStringList &) override
+    QString ChooseSaveFile(const QString &, const QString &, const QStringList &, const QString &) override
     {
         return saveFiles.isEmpty() ? QString() : saveFiles.takeFirst();
     }

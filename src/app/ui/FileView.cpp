@@ -63,16 +63,28 @@ void TFileView::ShowFile(const QString &path)
     if (!info.exists())
         return;
     FPath = info.absoluteFilePath();
+    ShowHeader(info);
+    FHeader->show();
+    FPreview->show();
+    FEmpty->hide();
+    emit FileShown(FPath);
+}
+
+void TFileView::MoveShownFile(const QString &path)
+{
+    const QFileInfo info(path);
+    FPath = info.absoluteFilePath();
+    ShowHeader(info);
+}
+
+void TFileView::ShowHeader(const QFileInfo &info)
+{
     FThumbnail->setPixmap(TFileIconProvider().icon(info).pixmap(48, 48));
     FName->setText(info.fileName());
     FFolder->setText(info.absolutePath());
     FPreview->setText(info.isDir() ? tr("Folder")
                                    : tr("%1, modified %2").arg(QLocale().formattedDataSize(info.size()),
                                                                QLocale().toString(info.lastModified(), QLocale::ShortFormat)));
-    FHeader->show();
-    FPreview->show();
-    FEmpty->hide();
-    emit FileShown(FPath);
 }
 
 void TFileView::CloseFile()

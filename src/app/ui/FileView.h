@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QFileInfo;
 class QLabel;
 class QTabWidget;
 
@@ -20,6 +21,9 @@ public:
     // Hides header, previews and batch pages; an open batch is taken back
     // from the views, saved when changed and freed.
     virtual void CloseFile();
+    // The shown file now lives under path (it was saved there): the header
+    // follows, the views stay as they are.
+    void MoveShownFile(const QString &path);
     // Asks the batch views to take their values back, recompute and show
     // the batch again.
     void RefreshBatch() { emit BatchRefreshRequested(); }
@@ -34,6 +38,8 @@ signals:
     void BatchRefreshRequested();
 
 private:
+    void ShowHeader(const QFileInfo &info);
+
     QWidget *FHeader = nullptr;
     QLabel *FThumbnail = nullptr;
     QLabel *FName = nullptr;

@@ -253,7 +253,9 @@ void TMainScreen::ConnectActions()
     });
     connect(FBrowser, &TFileBrowser::SelectionChanged, this, [this](const QStringList &paths) {
         Action(QStringLiteral("ActionDeleteFile"))->setEnabled(!paths.isEmpty());
-        if (paths.size() == 1)
+        // Selecting the file already shown (again, or after it was saved
+        // under this name) keeps it as it is.
+        if (paths.size() == 1 && QFileInfo(paths.first()).absoluteFilePath() != FView->ShownFile())
             FView->ShowFile(paths.first());
     });
     connect(FBrowser, &TFileBrowser::ItemActivated, this, &TMainScreen::ShowChosenFile);

@@ -56,7 +56,14 @@ QStringList TWidgetUserDialog::ChooseFiles(const QString &caption, const QString
     return QFileDialog::getOpenFileNames(FOwner, caption, folder, filters.join(QStringLiteral(";;")));
 }
 
-QString TWidgetUserDialog::ChooseSaveFile(const QString &caption, const QString &folder, const QStringList &filters)
+QString TWidgetUserDialog::ChooseSaveFile(const QString &caption, const QString &folder, const QStringList &filters,
+                                          const QString &defaultSuffix)
 {
-    return QFileDialog::getSaveFileName(FOwner, caption, folder, filters.join(QStringLiteral(";;")));
+    QFileDialog dialog(FOwner, caption, folder);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
 }

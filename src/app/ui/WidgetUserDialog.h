@@ -23,7 +23,8 @@ public:
     void Beep() override;
     QString ChooseFile(const QString &caption, const QString &folder, const QStringList &filters) override;
     QStringList ChooseFiles(const QString &caption, const QString &folder, const QStringList &filters) override;
-    QString ChooseSaveFile(const QString &caption, const QString &folder, const QStringList &filters) override;
+    QString ChooseSaveFile(const QString &caption, const QString &folder, const QStringList &filters,
+                           const QString &defaultSuffix) override;
 
 private:
     QWidget *FOwner;

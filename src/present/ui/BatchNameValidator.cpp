@@ -1,10 +1,10 @@
 #include "present/ui/BatchNameValidator.h"
 
-#include "present/OverviewTexts.h"
+#include "app/FileNameCharacters.h"
 
 #include <algorithm>
 
 QValidator::State TBatchNameValidator::validate(QString &input, int &) const
 {
-    return std::all_of(input.begin(), input.end(), TOverviewTexts::IsBatchNameCharacter) ? Acceptable : Invalid;
+    return std::all_of(input.begin(), input.end(), IsFileNameCharacter) ? Acceptable : Invalid;
 }

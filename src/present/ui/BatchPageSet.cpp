@@ -84,6 +84,7 @@ QWidget *TBatchPageSet::BuildPage(TBatchPage page)
     case bpOverview:
         FOverview = new TOverviewPage(TOverviewTexts::Of(FBatch, FOptions));
         WatchFields(FOverview->EditableFields());
+        connect(FOverview, &TOverviewPage::CharacterRefused, this, [this] { FDialog.Beep(); });
         return Scrollable(FOverview);
     case bpStatistics:
     case bpReadings:
@@ -147,10 +148,10 @@ QWidget *TBatchPageSet::BuildStatisticsPage(int series, QWidget *parent)
     FStatPages.at(static_cast<std::size_t>(series)) = stat;
     WatchFields(stat->EditableFields());
     connect(stat, &TStatisticsPage::LimitFieldLeft, this,
-            [this, series](TLimitField field) { LimitFieldLeft(series, field); });
+            [this, series](TLimitField field, const QString &text) { LimitFieldLeft(series, field, text); });
     connect(stat, &TStatisticsPage::BlockSizeEdited, this,
             [this, series](const QString &text) { BlockSizeEdited(series, text); });
-    connect(stat, &TStatisticsPage::BlockSizeLeft, this, [this, series] { BlockSizeLeft(series); });
+    connect(stat, &TStatisticsPage::BlockSizeLeft, this, &TBatchPageSet::BlockSizeLeft);
     return Scrollable(stat);
 }
 
@@ -224,16 +225,10 @@ void TBatchPageSet::AddPictures(const std::vector<TBatchPicture> &pictures)
 
 // Leaving a limit or NDFT field stores the limits into the series of its
 // frame; the views show them after the refresh.
-void TBatchPageSet::LimitFieldLeft(int series, TLimitField field)
+void TBatchPageSet::LimitFieldLeft(int series, TLimitField field, const QString &text)
 {
-    const TStatisticsPage *stat = StatisticsPage(series);
-    if (!stat)
-        return;
-    const QString typed = field == lfNDFT         ? stat->NDFTText()
-                          : field == lfUpperLimit ? stat->UpperLimitText()
-                                                  : stat->LowerLimitText();
     TStatData &data = FBatch.Series(series);
-    TLimitEditing::Store(data, TLimitEditing::Edit(data, field, typed, FOptions.Format.BaseUnit));
+    TLimitEditing::Store(data, TLimitEditing::Edit(data, field, text, FOptions.Format.BaseUnit));
     RequestRefresh();
 }
 
@@ -246,12 +241,9 @@ void TBatchPageSet::BlockSizeEdited(int series, const QString &text)
     }
 }
 
-void TBatchPageSet::BlockSizeLeft(int series)
+void TBatchPageSet::BlockSizeLeft(const QString &text)
 {
-    const TStatisticsPage *stat = StatisticsPage(series);
-    if (!stat)
-        return;
-    const TBlockSizeEntry entry = TLimitEditing::ParseBlockSize(stat->BlockSizeText());
+    const TBlockSizeEntry entry = TLimitEditing::ParseBlockSize(text);
     if (entry.State == bsRefused) {
         FDialog.ShowMessage(entry.Message);
         BlockSizeEdited(-1, QString::number(FBatch.BlockSize()));

@@ -45,6 +45,8 @@ public:
     void Refresh();
     // The pictures of an imported batch join the list.
     void AddPictures(const std::vector<TBatchPicture> &pictures);
+    // Emits RefreshRequested unless a refresh is pending already.
+    void RequestRefresh();
 
     int SeriesCount() const { return static_cast<int>(FModels.size()); }
     // The grid model of a series, built on first use.
@@ -55,7 +57,6 @@ public:
     // The statistics frame of a series, or null.
     TStatisticsPage *StatisticsPage(int series) const;
     TOverviewPage *OverviewPage() const { return FOverview; }
-    const TPictureList &Pictures() const { return FPictures; }
     // Index of a page in the page control, -1 when absent.
     int PageIndex(TBatchPage page) const;
 
@@ -76,10 +77,9 @@ private:
     QWidget *NotShownYet(const QString &text);
     static QWidget *Scrollable(QWidget *page);
     void WatchFields(const QList<QLineEdit *> &fields);
-    void RequestRefresh();
-    void LimitFieldLeft(int series, TLimitField field);
+    void LimitFieldLeft(int series, TLimitField field, const QString &text);
     void BlockSizeEdited(int series, const QString &text);
-    void BlockSizeLeft(int series);
+    void BlockSizeLeft(const QString &text);
     QWidget *ShownPage() const;
     void RestoreFocus(const QString &fieldName);
 

@@ -1,7 +1,8 @@
 #include "present/ui/BatchViews.h"
 
-#include "app/ui/FileView.h"
 #include "app/UserDialog.h"
+#include "app/ui/FileBrowser.h"
+#include "app/ui/FileView.h"
 #include "app/ui/MainScreen.h"
 #include "present/BatchImport.h"
 #include "present/BatchSaveAs.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QSplitter>
 #include <QTabWidget>
@@ -28,7 +30,6 @@ TBatchViews::TBatchViews(TMainScreen &mainScreen)
     connect(mainScreen.Action(QStringLiteral("ActionBatchImport")), &QAction::triggered, this,
             &TBatchViews::ImportBatch);
     connect(mainScreen.Action(QStringLiteral("FileSaveAs1")), &QAction::triggered, this, &TBatchViews::SaveAs);
-    EnableActions(false);
     if (view->HasOpenFile())
         Open(view->ShownFile());
 }
@@ -153,7 +154,7 @@ void TBatchViews::ImportBatch()
         return;
     }
     FPageSet->AddPictures(result.Pictures);
-    FMainScreen.PostGlobalMsg(TMainScreen::gcRefreshBatch);
+    FPageSet->RequestRefresh();
 }
 
 void TBatchViews::SaveAs()
@@ -162,17 +163,32 @@ void TBatchViews::SaveAs()
         return;
     IUserDialog &dialog = FMainScreen.Dialog();
     const QString extension = FMainScreen.Info().BatchExtension();
-    const QString path = TBatchSaveAs::TargetPath(
-        dialog.ChooseSaveFile(tr("Save as..."), QFileInfo(FBatch->FileName()).absolutePath(), {BatchFilter()}),
-        extension);
+    const QString chosen = dialog.ChooseSaveFile(tr("Save as..."), QFileInfo(FBatch->FileName()).absolutePath(),
+                                                 {BatchFilter()}, extension);
+    const QString path = TBatchSaveAs::TargetPath(chosen, extension);
     if (path.isEmpty())
         return;
+    if (path != chosen && QFileInfo::exists(path)
+        && dialog.AskQuestion(tr("The file \"%1\" exists already.").arg(QDir::toNativeSeparators(path))
+                              + QStringLiteral("\r\n\r\n") + tr("Replace it ?"))
+               != IUserDialog::TAnswer::Yes)
+        return;
     FPageSet->CollectEdits();
-    const QString error = TBatchSaveAs::Run(*FBatch, path);
-    if (!error.isEmpty()) {
-        dialog.ShowMessage(error);
+    if (!FBatch->SaveAs(path)) {
+        dialog.ShowMessage(FBatch->LastError());
         return;
     }
-    // The batch now lives in the new file: show that one.
-    FMainScreen.ShowChosenFile(path);
+    ShowSavedAs(path);
+}
+
+// The batch stays open under its new file; the file list follows.
+void TBatchViews::ShowSavedAs(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.absolutePath() != QFileInfo(FMainScreen.CurrentFolder()).absoluteFilePath()) {
+        FMainScreen.ShowChosenFile(path);
+        return;
+    }
+    FMainScreen.FileView()->MoveShownFile(path);
+    FMainScreen.FileBrowser()->SelectPath(info.absoluteFilePath());
 }

@@ -40,6 +40,7 @@ public:
 private:
     void OpenShown(const QString &path);
     void Refresh();
+    void ShowSavedAs(const QString &path);
     void EnableActions(bool batchShown, const QString &path = QString());
     QString BatchFilter() const;
     TBatchViewOptions Options() const;

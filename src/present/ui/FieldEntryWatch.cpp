@@ -22,6 +22,6 @@ bool TFieldEntryWatch::eventFilter(QObject *watched, QEvent *event)
     const bool byThePerson = reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason
                              || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
     if (field && byThePerson && !field->isReadOnly() && !field->text().isEmpty())
-        emit Entered(field);
+        emit Entered();
     return false;
 }

@@ -17,7 +17,7 @@ public:
     void Watch(QLineEdit *field);
 
 signals:
-    void Entered(QLineEdit *field);
+    void Entered();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -2,7 +2,6 @@
 
 #include "present/ui/BatchNameValidator.h"
 
-#include <QApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,7 +12,6 @@
 
 TOverviewPage::TOverviewPage(const TOverviewTexts &texts, QWidget *parent)
     : QWidget(parent)
-    , FTexts(texts)
 {
     setObjectName(QStringLiteral("FrameOverview"));
     auto *layout = new QHBoxLayout(this);
@@ -22,7 +20,7 @@ TOverviewPage::TOverviewPage(const TOverviewTexts &texts, QWidget *parent)
     auto *batchForm = new QFormLayout(batchGroup);
     FBatchName = AddEntry(batchForm, tr("Batch name:"), texts.BatchName, "BatchDataName");
     FBatchName->setValidator(new TBatchNameValidator(FBatchName));
-    connect(FBatchName, &QLineEdit::inputRejected, this, [] { QApplication::beep(); });
+    connect(FBatchName, &QLineEdit::inputRejected, this, &TOverviewPage::CharacterRefused);
     FUser = AddEntry(batchForm, tr("User:"), texts.User, "BatchDataUser");
     AddField(batchForm, tr("Created:"), texts.CreateDate, "BatchDataCreateDate");
     AddField(batchForm, tr("Changed:"), texts.ChangeDate, "BatchDataChangeDate");
@@ -68,7 +66,7 @@ QLineEdit *TOverviewPage::AddEntry(QFormLayout *form, const QString &caption, co
 
 TOverviewTexts TOverviewPage::Edits() const
 {
-    TOverviewTexts edits = FTexts;
+    TOverviewTexts edits;
     edits.BatchName = FBatchName->text();
     edits.User = FUser->text();
     edits.GaugeType = FGaugeType->text();

@@ -22,12 +22,15 @@ public:
     TOverviewTexts Edits() const;
     QList<QLineEdit *> EditableFields() const;
 
+signals:
+    // A character a batch name cannot hold was typed and dropped.
+    void CharacterRefused();
+
 private:
     QLabel *AddField(QFormLayout *form, const QString &caption, const QString &text, const char *name);
     QLineEdit *AddEntry(QFormLayout *form, const QString &caption, const QString &text, const char *name);
     QTextEdit *CalibrationPointsBox(const TOverviewTexts &texts);
 
-    TOverviewTexts FTexts;
     QLineEdit *FBatchName = nullptr;
     QLineEdit *FUser = nullptr;
     QLineEdit *FGaugeType = nullptr;

@@ -28,7 +28,7 @@ TStatisticsPage::TStatisticsPage(const TStatisticsTexts &texts, QWidget *parent)
     AddField(form, tr("Range:"), texts.Range, "StatMeasArea");
     FBlockSize = AddEntry(form, tr("Block size:"), texts.BlockSize, "StatBlockSize", texts.BlockSizeEditable);
     connect(FBlockSize, &QLineEdit::textEdited, this, &TStatisticsPage::BlockSizeEdited);
-    connect(FBlockSize, &QLineEdit::editingFinished, this, &TStatisticsPage::BlockSizeLeft);
+    connect(FBlockSize, &QLineEdit::editingFinished, this, [this] { emit BlockSizeLeft(FBlockSize->text()); });
     grid->addWidget(readings, 0, 0, 2, 1);
 
     QGroupBox *limits = AddGroup(texts.LimitsCaption, form);
@@ -114,28 +114,8 @@ QLineEdit *TStatisticsPage::AddLimitEntry(QFormLayout *form, const QString &capt
     QLineEdit *entry = AddEntry(form, caption, text == MissingValueText ? QString() : text, name, editable);
     entry->setPlaceholderText(MissingValueText);
     TUnitEntryFilter::Install(entry);
-    connect(entry, &QLineEdit::editingFinished, this, [this, field] { emit LimitFieldLeft(field); });
+    connect(entry, &QLineEdit::editingFinished, this, [this, entry, field] { emit LimitFieldLeft(field, entry->text()); });
     return entry;
-}
-
-QString TStatisticsPage::UpperLimitText() const
-{
-    return FUpperLimit->text();
-}
-
-QString TStatisticsPage::LowerLimitText() const
-{
-    return FLowerLimit->text();
-}
-
-QString TStatisticsPage::NDFTText() const
-{
-    return FNDFT->text();
-}
-
-QString TStatisticsPage::BlockSizeText() const
-{
-    return FBlockSize->text();
 }
 
 void TStatisticsPage::SetBlockSizeText(const QString &text)

@@ -19,18 +19,14 @@ class TStatisticsPage : public QWidget
 public:
     explicit TStatisticsPage(const TStatisticsTexts &texts, QWidget *parent = nullptr);
 
-    QString UpperLimitText() const;
-    QString LowerLimitText() const;
-    QString NDFTText() const;
-    QString BlockSizeText() const;
     void SetBlockSizeText(const QString &text);
     // The fields the person may change.
     QList<QLineEdit *> EditableFields() const;
 
 signals:
-    void LimitFieldLeft(TLimitField field);
+    void LimitFieldLeft(TLimitField field, const QString &text);
     void BlockSizeEdited(const QString &text);
-    void BlockSizeLeft();
+    void BlockSizeLeft(const QString &text);
 
 private:
     QGroupBox *AddGroup(const QString &caption, QFormLayout *&form);

@@ -397,22 +397,35 @@ TEST_F(BatchViewsTest, ImportAppendsTheReadingsAndRefusesWithAMessage)
     EXPECT_EQ(TBatchObject(batchPath).Series(2).Readings.size(), 10u) << "every series is appended";
 }
 
-TEST_F(BatchViewsTest, SaveAsWritesTheNewFileAndShowsIt)
+TEST_F(BatchViewsTest, SaveAsWritesTheNewFileAndKeepsTheBatchOpenUnderIt)
 {
     const TFileState before = StateOf(batchPath);
-    Show(batchPath);
+    const QString copy = QFileInfo(dir.filePath(QStringLiteral("copy.dv7"))).absoluteFilePath();
+    QFile existing(copy);
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("older");
+    existing.close();
+    main->ShowChosenFile(batchPath);
+    QCoreApplication::processEvents();
+    const TBatchObject *open = views->Batch();
+    ASSERT_NE(open, nullptr);
     QAction *saveAs = main->Action(QStringLiteral("FileSaveAs1"));
     ASSERT_TRUE(saveAs->isEnabled());
-    dialog.saveFiles = {dir.filePath(QStringLiteral("missing/copy")), dir.filePath(QStringLiteral("copy"))};
+
+    dialog.saveFiles = {dir.filePath(QStringLiteral("missing/copy")), dir.filePath(QStringLiteral("copy")),
+                        dir.filePath(QStringLiteral("copy"))};
+    dialog.answers = {IUserDialog::TAnswer::No};
     saveAs->trigger();
     ASSERT_EQ(dialog.messages.size(), 1) << "a folder that is not there is reported";
     saveAs->trigger();
+    ASSERT_EQ(dialog.questions.size(), 1) << "the name completed with the extension names a file that exists";
+    EXPECT_EQ(StateOf(copy).Hash, QCryptographicHash::hash("older", QCryptographicHash::Sha256));
+    saveAs->trigger();
     QCoreApplication::processEvents();
-    const QString copy = QFileInfo(dir.filePath(QStringLiteral("copy.dv7"))).absoluteFilePath();
     EXPECT_EQ(main->FileView()->ShownFile(), copy);
-    ASSERT_NE(views->Batch(), nullptr);
+    EXPECT_EQ(views->Batch(), open) << "the batch stays open, not read again";
     EXPECT_EQ(views->Batch()->FileName(), copy);
-    EXPECT_EQ(views->Batch()->BatchName(), QStringLiteral("Three layers"));
+    EXPECT_EQ(TBatchObject(copy).BatchName(), QStringLiteral("Three layers"));
     main->FileView()->CloseFile();
     EXPECT_EQ(StateOf(batchPath), before);
     EXPECT_FALSE(main->Action(QStringLiteral("FileSaveAs1"))->isEnabled());
