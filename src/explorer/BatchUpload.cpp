@@ -384,8 +384,14 @@ bool TBatchUpload::WriteCalibrationsAndLimits()
     const TBatchObject &b = *FBatch;
     const bool hall = FSensorFlags & sfHall;
     const TBuffer calType = WordValue(b.CalTypeNumber());
-    if (!WriteParam(QStringLiteral("Write \"CalAvail\" >"), QStringLiteral("CalAvail"), quint8(b.TargetNumber() + 1), ByteValue(1))
-        || !WriteParam(QStringLiteral("Write \"CalTyp\" >"), QStringLiteral("CalTyp"), 0, calType))
+    // Every calibration written is marked present: a download asks each
+    // one's "CalAvail" and gives up on a calibration without it.
+    for (int system = 0; system < FPlan.Systems; ++system) {
+        const int c = FPlan.FirstCalibration + system;
+        if (!WriteParam(QStringLiteral("Write \"CalAvail\" >"), QStringLiteral("CalAvail"), quint8(c), ByteValue(1)))
+            return false;
+    }
+    if (!WriteParam(QStringLiteral("Write \"CalTyp\" >"), QStringLiteral("CalTyp"), 0, calType))
         return false;
     const TCalibrationData &cal = b.CalibrationData();
     const int lastSeries = std::max(0, b.SeriesCount() - 1);
