@@ -305,7 +305,9 @@ bool TBatchUpload::WriteReadings(int series)
             written = false;
             break;
         }
-        const TPackedReading packed = PackGaugeReading(reading.Value, reading.Flags, reading.CalNumber);
+        // A reading without value is the gauge's own marker, not a packed NaN.
+        const TPackedReading packed = IsNoValue(reading.Value) ? NoValuePackedReading
+                                                               : PackGaugeReading(reading.Value, reading.Flags, reading.CalNumber);
         const QByteArray bytes(reinterpret_cast<const char *>(packed.data()), qsizetype(packed.size()));
         if (!WriteAt(offset, bytes)) {
             written = false;
