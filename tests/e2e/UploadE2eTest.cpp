@@ -361,3 +361,44 @@ TEST_F(UploadE2e, RestoredReadingsArriveAsTheyWere)
     EXPECT_TRUE(readings[2].isNull());
     EXPECT_NEAR(readings[3].toDouble(), 250.25, 0.1);
 }
+
+// A parameter set goes to the gauge in pieces within the frame limit (one
+// piece's answer lost on the way), is read back, and carries its new
+// handle; a batch naming it gets that handle.
+TEST_F(UploadE2e, ParameterSetArrivesWholeUnderItsNewHandle)
+{
+    TGaugeRun gauge(QStringLiteral("ultrasonic-gauge"), {QStringLiteral("drop=FFW:2")}, Dir());
+    ASSERT_TRUE(gauge.Started());
+    const QString kavra = QStringLiteral("kavra7-cli");
+    const QString files = Dir() + QStringLiteral("/files");
+    const TCliRun download = gauge.Cli({QStringLiteral("download"), QStringLiteral("Parameter sets/Epoxy on concre"),
+                                        QStringLiteral("DirectMode"), QStringLiteral("--to"), files}, kavra);
+    ASSERT_EQ(download.ExitCode, 0) << download.Err.toStdString();
+    const TCliRun set = gauge.Cli({QStringLiteral("upload"), files + QStringLiteral("/Epoxy on concre.zqp"), QStringLiteral("--name"),
+                                   QStringLiteral("Epoxy copy")}, kavra);
+    ASSERT_EQ(set.ExitCode, 0) << set.Err.toStdString();
+    {
+        TBatchObject batch(files + QStringLiteral("/DirectMode.zq7"));
+        batch.SetText(TBatchObject::tfCalTypeText, QStringLiteral("Epoxy copy"));
+        ASSERT_TRUE(batch.SetModified(false));
+    }
+    const TCliRun batch = gauge.Cli({QStringLiteral("upload"), files + QStringLiteral("/DirectMode.zq7"), QStringLiteral("--name"),
+                                     QStringLiteral("Floor 2")}, kavra);
+    ASSERT_EQ(batch.ExitCode, 0) << batch.Err.toStdString();
+    const QJsonObject state = gauge.State();
+
+    const QJsonArray tree = state[QStringLiteral("tree")].toArray();
+    const QJsonObject original = FindEntry(FindEntry(tree, QStringLiteral("Parameter sets"))[QStringLiteral("entries")].toArray(),
+                                           QStringLiteral("Epoxy on concre"));
+    const QJsonObject copy = FindEntry(tree, QStringLiteral("Epoxy copy"));
+    ASSERT_FALSE(copy.isEmpty());
+    const int handle = copy[QStringLiteral("handle")].toInt();
+    QByteArray expected = QByteArray::fromHex(original[QStringLiteral("block")].toString().toLatin1());
+    ASSERT_EQ(expected.size(), TZQParamBlock::Size);
+    expected[1] = char(handle & 0xFF);
+    expected[2] = char(handle >> 8);
+    EXPECT_EQ(QByteArray::fromHex(copy[QStringLiteral("block")].toString().toLatin1()).toHex(), expected.toHex());
+    EXPECT_EQ(copy[QStringLiteral("user")].toString(), QStringLiteral("PC"));
+    const QJsonObject floor = FindEntry(tree, QStringLiteral("Floor 2"));
+    EXPECT_EQ(floor[QStringLiteral("parameters")][QStringLiteral("ZQParSetHdl")].toInt(), handle);
+}
