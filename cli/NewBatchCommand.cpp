@@ -1,6 +1,7 @@
 #include "ExplorerSession.h"
 
 #include "app/Settings.h"
+#include "explorer/BatchUpload.h"
 #include "explorer/GaugeFileSteps.h"
 #include "explorer/NewBatchTarget.h"
 #include "setup/NewBatchSetup.h"
@@ -136,11 +137,13 @@ bool WriteNewBatch(TExplorerSession &session, const TBatchObject &batch, const T
 {
     TGaugeExplorer &explorer = *session.Explorer;
     TGaugeFileSteps &steps = explorer.Steps();
-    if (!steps.EnterPCMode(true))
+    if (!steps.EnterPCMode(true)) {
+        session.Dialog->ShowMessage(QStringLiteral("The gauge could not be put into PC mode."));
         return false;
-    Q_UNUSED(batch) Q_UNUSED(place)
-    const bool written = false; // BATCH WRITE: TBatchUpload(explorer).WriteBatch(batch, place.Target, place.Name) once it lands
-    session.Dialog->ShowMessage(QStringLiteral("Writing a batch to the gauge is not available yet."));
+    }
+    TBatchUpload upload(explorer);
+    const bool written = upload.WriteBatch(batch, place.Target, place.Name);
+    // The write reported its failure itself (message on stderr).
     const bool left = steps.LeavePCMode();
     return written && left;
 }
