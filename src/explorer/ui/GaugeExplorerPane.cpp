@@ -501,7 +501,7 @@ bool TGaugeExplorerPane::NewBatch()
     if (result != TFormNewBatch::nbWritten)
         return false;
     const QString path = compact ? target->Path() : target->Path() + u'\\' + form.BatchName();
-    FExplorer->RequestRefresh(target, path);
+    FExplorer->RequestRefresh(compact ? root : target, path);
     return true;
 }
 
