@@ -434,7 +434,8 @@ void TFormNewBatch::OnDeleteSource()
     if (row <= 0 || FDialog.AskQuestion(tr("Are you sure ?")) != IUserDialog::TAnswer::Yes)
         return;
     const QString file = QDir(FFolder).filePath(FSources->item(row)->text());
-    if (QFile::exists(file) && !QFile::remove(file)) {
+    // Into the desktop's trash where there is one, as the file list deletes.
+    if (QFile::exists(file) && !QFile::moveToTrash(file) && !QFile::remove(file)) {
         FDialog.ShowMessage(tr("%1 could not be deleted.").arg(file));
         return;
     }
