@@ -69,7 +69,17 @@ bool TFaultPlan::Add(const QString &text, QString *error)
         where = at < 0 ? QStringLiteral("*") : where.mid(at + 1);
     }
     const qsizetype colon = where.indexOf(QLatin1Char(':'));
-    if (colon >= 0) {
+    const qsizetype open = where.indexOf(QLatin1Char('('));
+    if (open >= 0 && (colon < 0 || open < colon)) {
+        const qsizetype close = where.indexOf(QLatin1Char(')'), open);
+        if (close < 0 || close == open + 1 || (close + 1 < where.size() && where[close + 1] != QLatin1Char(':')))
+            return fail(QStringLiteral("expected COMMAND(SUBJECT) or COMMAND(SUBJECT):N"));
+        rule.Subject = where.mid(open + 1, close - open - 1).trimmed().toUpper();
+        rule.Command = Bare(where.left(open));
+        where = close + 1 < where.size() ? where.mid(close + 2) : QStringLiteral("*");
+        if (rule.Command.isEmpty())
+            return fail(QStringLiteral("empty command word"));
+    } else if (colon >= 0) {
         rule.Command = Bare(where.left(colon));
         where = where.mid(colon + 1);
         if (rule.Command.isEmpty())
@@ -108,17 +118,21 @@ void TFaultPlan::Clear()
     FPerCommand.clear();
 }
 
-TFaultPlan::TDecision TFaultPlan::Next(const QString &commandName)
+TFaultPlan::TDecision TFaultPlan::Next(const QString &commandName, const QString &subject)
 {
     const QString command = Bare(commandName);
+    const QString about = subject.toUpper();
     const int overall = ++FRequests;
     const int ofCommand = ++FPerCommand[command];
+    const int ofSubject = about.isEmpty() ? 0 : ++FPerCommand[command + u'(' + about + u')'];
     TDecision decision;
     decision.Drop = FMuted;
     for (const TRule &rule : FRules) {
         if (!rule.Command.isEmpty() && rule.Command != command)
             continue;
-        const int number = rule.Command.isEmpty() ? overall : ofCommand;
+        if (!rule.Subject.isEmpty() && rule.Subject != about)
+            continue;
+        const int number = rule.Command.isEmpty() ? overall : (rule.Subject.isEmpty() ? ofCommand : ofSubject);
         if (!rule.Numbers.isEmpty() && !rule.Numbers.contains(number))
             continue;
         switch (rule.Action) {

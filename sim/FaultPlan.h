@@ -22,6 +22,11 @@
 // WHERE is a request number (counted from 1 over every request frame the
 // gauge accepts, pings included), a list of them, COMMAND:N for the Nth
 // request of one command word (with or without the star), or "*" for all.
+// COMMAND(SUBJECT) narrows a rule to the requests about one subject, the
+// parameter name of "*FPW" and "*FPR" (compared without case), counted on
+// their own:
+//   nak=FPW(ParHiLim)     every write of "ParHiLim" is refused
+//   drop=FPW(CalPnt2):3   the answer to the 3rd write of "CalPnt2" is lost
 class TFaultPlan
 {
 public:
@@ -48,8 +53,9 @@ public:
     void Clear();
     QStringList Rules() const { return FTexts; }
 
-    // Counts one request of the given command word and says what happens to it.
-    TDecision Next(const QString &commandName);
+    // Counts one request of the given command word (about subject, when it
+    // has one) and says what happens to it.
+    TDecision Next(const QString &commandName, const QString &subject = {});
     int Requests() const { return FRequests; }
 
 private:
@@ -58,6 +64,7 @@ private:
     {
         TAction Action = faDrop;
         QString Command;     // empty: counted over all requests
+        QString Subject;     // upper case; empty: any
         QVector<int> Numbers; // empty: every request
         int Value = 0;        // delay: milliseconds; truncate: payload bytes kept
     };

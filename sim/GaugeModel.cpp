@@ -192,6 +192,7 @@ TSimError TGaugeModel::Insert(int position, quint16 type, quint16 reference, qui
     QVector<quint16> &children = FSlots[list].Children;
     children.removeLast();
     children.insert(at, newIndex);
+    Changes.append({QStringLiteral("insert"), newIndex, type, handle, 0, name});
     TreeChanged();
     return seNone;
 }
@@ -223,6 +224,7 @@ quint8 TGaugeModel::Delete(quint16 index)
         }
         RemoveBatchFiles(entry.Handle);
         entry.Changed = QDateTime::currentDateTime();
+        Changes.append({QStringLiteral("delete"), index, entry.Type, entry.Handle, 0, entry.Name});
         TreeChanged();
         return 0;
     }
@@ -240,6 +242,7 @@ quint8 TGaugeModel::Delete(quint16 index)
         FSlots[entry.ListHead].Deleted = true;
     }
     FSlots[entry.Owner].Children.removeAll(index);
+    Changes.append({QStringLiteral("delete"), index, entry.Type, entry.Handle, 0, entry.Name});
     entry.Deleted = true;
     entry.Type = setNone;
     FOldBytes += 64; // the entry's name and date records stay until defragmentation
@@ -270,6 +273,7 @@ bool TGaugeModel::RemoveFile(const TSimFileKey &key)
     if (it == FFiles.end())
         return false;
     FOldBytes += quint32(it->second.Data.size() + int(it->second.Params.size()) * 8);
+    Changes.append({QStringLiteral("removeFile"), 0, it->first.Type, it->first.Handle, it->first.Number, {}});
     if (OpenFile && *OpenFile == it->first)
         OpenFile.reset();
     FFiles.erase(it);

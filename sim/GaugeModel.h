@@ -99,6 +99,19 @@ struct TSimFile
     std::map<std::pair<quint8, quint8>, QByteArray> Params;
 };
 
+// One change of the file system made through the protocol, in the order
+// the gauge carried them out: "insert", "delete" (tree entries) and
+// "createFile", "removeFile" (files).
+struct TSimChange
+{
+    QString What;
+    quint16 Index = 0;  // tree entries
+    quint16 Type = 0;
+    quint16 Handle = 0;
+    quint8 Number = 0;  // files: series number
+    QString Name;       // tree entries
+};
+
 struct TSimEeprom
 {
     quint8 Address = 0;
@@ -150,6 +163,11 @@ public:
 
     std::optional<TSimFileKey> OpenFile;
     quint32 Position = 0;
+
+    // What the PC changed, and the longest request frame it sent (bytes
+    // between start and end byte).
+    QVector<TSimChange> Changes;
+    int LargestRequest = 0;
 
     // Tree pool.
     const std::vector<TSimEntry> &Slots() const { return FSlots; }

@@ -333,6 +333,7 @@ TSimAnswer TGaugeServer::FileOpen(const QByteArray &args, bool create)
             return Fail(FModel, seBadArgument);
         TSimFile &file = FModel.CreateFile(key);
         file = TSimFile();
+        FModel.Changes.append({QStringLiteral("createFile"), 0, key.Type, key.Handle, quint8(key.Type == 2 ? key.Number : 0), {}});
         FModel.OpenFile = key;
         FModel.Position = 0;
         return Ok();

@@ -143,12 +143,22 @@ void TGaugeSimulator::HandleFrame(const TBuffer &frame)
     HandleRequest(telegram, frame.Count());
 }
 
+QString TGaugeSimulator::Subject(const QString &commandName, const QByteArray &data) const
+{
+    // "*FPW id ..." and "*FPR id sub": the parameter's name
+    if ((commandName == QLatin1String("*FPW") || commandName == QLatin1String("*FPR")) && data.size() >= 3)
+        if (const TSimParamDef *def = FModel->ParamById(quint8(data[2])))
+            return def->Name;
+    return {};
+}
+
 void TGaugeSimulator::HandleRequest(const TTelegramData &telegram, int frameLength)
 {
     const quint8 command = quint8(telegram.AnswerByte + 32);
     const QByteArray data = telegram.Data.Content();
     const QString name = TGaugeServer::CommandName(command, data);
-    const TFaultPlan::TDecision fault = FFaults.Next(name);
+    FModel->LargestRequest = std::max(FModel->LargestRequest, frameLength);
+    const TFaultPlan::TDecision fault = FFaults.Next(name, Subject(name, data));
     Trace(QStringLiteral(">"), QStringLiteral("#%1 %2").arg(FFaults.Requests()).arg(TGaugeServer::Describe(command, data)));
 
     TSimAnswer answer;

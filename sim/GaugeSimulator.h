@@ -87,6 +87,8 @@ signals:
 private:
     void HandleFrame(const TBuffer &frame);
     void HandleRequest(const TTelegramData &telegram, int frameLength);
+    // What a request is about, for the fault rules: a parameter's name.
+    QString Subject(const QString &commandName, const QByteArray &data) const;
     void HandleOtherDevice(quint8 address, const TBuffer &frame);
     QByteArray BuildAnswerFrame(const TSimAnswer &answer, quint8 commandByte);
     void Emit(const QByteArray &bytes, int requestLength, int delayMs, bool close);

@@ -634,6 +634,7 @@ QJsonObject TScenario::Save(const TGaugeModel &m)
                       {QStringLiteral("lastReading"), m.LastReading},
                       {QStringLiteral("readingsMeasured"), m.ReadingsMeasured},
                       {QStringLiteral("baudSwitches"), m.BaudSwitches},
+                      {QStringLiteral("largestRequest"), m.LargestRequest},
                       {QStringLiteral("keys"), QJsonArray::fromStringList(m.KeysPressed)}};
 
     QJsonObject json{{QStringLiteral("gauge"), gauge},
@@ -648,5 +649,18 @@ QJsonObject TScenario::Save(const TGaugeModel &m)
         json.insert(QStringLiteral("materials"), materials);
     if (!files.isEmpty())
         json.insert(QStringLiteral("files"), files);
+    QJsonArray changes;
+    for (const TSimChange &c : m.Changes) {
+        QJsonObject change{{QStringLiteral("what"), c.What}, {QStringLiteral("type"), c.Type}, {QStringLiteral("handle"), c.Handle}};
+        if (c.What == QLatin1String("insert") || c.What == QLatin1String("delete")) {
+            change.insert(QStringLiteral("index"), c.Index);
+            change.insert(QStringLiteral("name"), c.Name);
+        } else {
+            change.insert(QStringLiteral("number"), c.Number);
+        }
+        changes.append(change);
+    }
+    if (!changes.isEmpty())
+        json.insert(QStringLiteral("changes"), changes);
     return json;
 }

@@ -103,6 +103,9 @@ public:
     // Sets the cancel flag: the busy work stops at its next step, also in
     // the middle of a transaction's retries.
     void Cancel() { FCancel = true; }
+    // Clears the flag, for work that must finish even after a cancel (taking
+    // back what a cancelled write created).
+    void ClearCancel() { FCancel = false; }
     bool TreeReady() const { return FTreeReady; }
 
     // Everything back to "no gauge".

@@ -62,6 +62,29 @@ TEST(SimFaults, NakedRequestIsNotCarriedOut)
     EXPECT_NE(link.Model().File({3, 88, 0}), nullptr);
 }
 
+// A rule about one parameter hits every write of it, and only those, and
+// counts them on their own.
+TEST(SimFaults, ParameterRulesHitOnlyTheirParameter)
+{
+    TSimTestLink link; // F+N sensor: ids 3 ParTarget, 13 ParHiLim
+    ASSERT_TRUE(link.Sim->Faults().AddAll({QStringLiteral("nak=FPW(parhilim)"), QStringLiteral("drop=FPW(ParTarget):2")}));
+    link.SendRaw(Bytes({0x80 | 'F', 'F', 'N', 3, 88, 0, 0}));
+    auto write = [&](int id, const QByteArray &value) {
+        return link.SendRaw(Bytes({0x80 | 'F', 'P', 'W', id, 1}) + value).Kind;
+    };
+    const QByteArray limit = Bytes({0x00, 0x00, 0x7A, 0x43});
+    EXPECT_EQ(write(13, limit), quint32(fkNak));
+    EXPECT_EQ(write(3, Bytes({1})), quint32(fkAnswer));
+    EXPECT_EQ(write(13, limit), quint32(fkNak));
+    EXPECT_EQ(write(3, Bytes({2})), 0u); // the second write of ParTarget: answer lost
+    EXPECT_EQ(write(3, Bytes({1})), quint32(fkAnswer));
+    EXPECT_EQ(link.Model().File({3, 88, 0})->Params.count({13, 1}), 0u);
+
+    TFaultPlan plan;
+    for (const char *rule : {"nak=FPW()", "nak=FPW(ParHiLim", "nak=(ParHiLim)", "nak=FPW(ParHiLim)3"})
+        EXPECT_FALSE(plan.Add(QString::fromLatin1(rule))) << rule;
+}
+
 TEST(SimFaults, DelayedAnswerArrivesLater)
 {
     TSimTestLink link;

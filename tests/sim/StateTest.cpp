@@ -88,17 +88,36 @@ TEST(SimState, UploadShowsInTheStateAndSurvivesAReload)
     EXPECT_DOUBLE_EQ(parameters.value(QStringLiteral("ParHiLim[1]")).toDouble(), 250.0);
     EXPECT_EQ(parameters.value(QStringLiteral("CalName[1]")).toString(), QStringLiteral("Steel plate"));
 
+    // The session's record: what was created, in order, and the longest frame.
+    QStringList changes;
+    for (const QJsonValue &change : state.value(QStringLiteral("changes")).toArray())
+        changes << QStringLiteral("%1 %2 %3").arg(change[QStringLiteral("what")].toString())
+                       .arg(change[QStringLiteral("type")].toInt()).arg(change[QStringLiteral("handle")].toInt());
+    const QString h = QString::number(handle);
+    EXPECT_EQ(changes, QStringList({"createFile 2 " + h, "createFile 3 " + h, "insert 2 " + h}));
+    EXPECT_GT(state[QStringLiteral("state")][QStringLiteral("largestRequest")].toInt(), 20);
+
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("state.json"));
     QString error;
     ASSERT_TRUE(link.Sim->WriteState(path, &error)) << error.toStdString();
     std::unique_ptr<TGaugeSimulator> reloaded = TGaugeSimulator::FromScenario(path, &error);
     ASSERT_TRUE(reloaded) << error.toStdString();
-    QJsonValue before = state;
-    QJsonValue after = reloaded->State();
+    // The record belongs to the session, not to the gauge's content.
+    QJsonObject recorded = state;
+    recorded.remove(QStringLiteral("changes"));
+    QJsonObject session = recorded[QStringLiteral("state")].toObject();
+    session.remove(QStringLiteral("largestRequest"));
+    recorded[QStringLiteral("state")] = session;
+    QJsonValue before = recorded;
+    QJsonObject reloadedState = reloaded->State();
+    QJsonObject reloadedSession = reloadedState[QStringLiteral("state")].toObject();
+    reloadedSession.remove(QStringLiteral("largestRequest"));
+    reloadedState[QStringLiteral("state")] = reloadedSession;
+    QJsonValue after = reloadedState;
     StripIndexes(before);
     StripIndexes(after);
-    EXPECT_EQ(before, after);
+    EXPECT_EQ(before, after) << QJsonDocument(before.toObject()).toJson().toStdString() << QJsonDocument(after.toObject()).toJson().toStdString();
 }
 
 TEST(SimState, EveryScenarioSurvivesItsOwnState)

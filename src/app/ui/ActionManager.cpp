@@ -124,12 +124,12 @@ const QStringList NotYetAvailable = {
     "ActionExcelExport", "ActionExportPDF", "PrintDlg1", "ActionDialogScreen",
     "ActionFormatBold", "ActionFormatItalic", "ActionFormatUnderline", "ActionAlignLeft", "ActionAlignCenter",
     "ActionAlignRight", "ActionBullets",
-    "ActionZQParameter", "ActionNewDir", "ActionNewBatch", "ActionRename", "ActionDelete", "ActionInsertStructure",
+    "ActionZQParameter", "ActionNewDir", "ActionRename", "ActionDelete", "ActionInsertStructure",
 };
 
 // Off until the gauge explorer enables them by its action table; they then
 // lose the "not available" note.
-const QStringList OffUntilEnabled = {"ActionQuickInfo", "ActionDownload"};
+const QStringList OffUntilEnabled = {"ActionQuickInfo", "ActionDownload", "ActionNewBatch"};
 
 // Off until a batch is shown.
 const QStringList BatchActions = {"ActionBatchImport", "FileSaveAs1"};

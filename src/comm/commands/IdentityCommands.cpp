@@ -93,3 +93,12 @@ bool TGauge2EEPROMGetParam::Execute(const QString &name)
     }
     return true;
 }
+
+bool TGauge2TargetBallName::Execute(int index)
+{
+    Name.clear();
+    if (!SetLine(QStringLiteral("*GST ") + HexByte(index)) || !Transact())
+        return false;
+    Name = ReplyText();
+    return true;
+}

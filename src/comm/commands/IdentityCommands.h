@@ -61,3 +61,14 @@ public:
     uint8_t ValueLength = 0;  // as the gauge reported it
     QByteArray Value;         // at most MaxValueBytes of the value
 };
+
+// "*GST" with the target ball's index (two hexadecimal digits): its name,
+// "---" after the last one.
+class TGauge2TargetBallName : public TZYKDeviceFunction2
+{
+public:
+    using TZYKDeviceFunction2::TZYKDeviceFunction2;
+    bool Execute(int index);
+
+    QString Name;
+};

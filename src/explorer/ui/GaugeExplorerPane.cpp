@@ -11,14 +11,20 @@
 #include "comm/ports/GaugePort.h"
 #include "comm/platform/ZYKComm2Manager.h"
 #include "explorer/BatchDownload.h"
+#include "explorer/BatchUpload.h"
 #include "explorer/ExplorerModel.h"
 #include "explorer/GaugeExplorer.h"
+#include "explorer/GaugeFileSteps.h"
+#include "explorer/NewBatchTarget.h"
 #include "explorer/ui/FormTransfer.h"
 #include "explorer/ui/GaugeTreeDelegate.h"
+#include "setup/ui/FormNewBatch.h"
 #include "sim/PortAddress.h"
+#include "store/batch/BatchObject.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -32,7 +38,7 @@ constexpr int EntryRole = Qt::UserRole + 1;
 // Entry role of the demo gauge's row; the found gauges carry their index.
 constexpr int DemoEntry = -1;
 
-const QString NoValue = QStringLiteral("------");
+const QString NoQuickInfo = QStringLiteral("------");
 
 const char *const QuickInfoLabels[] = {"QIName", "QICreated", "QIModified", "QIUser", "QIReadings", "QISensor"};
 
@@ -96,6 +102,10 @@ TGaugeExplorerPane::TGaugeExplorerPane(TMainScreen &main)
     connect(tree, &QTreeView::collapsed, this, [this](const QModelIndex &index) { NodeExpanded(index, false); });
 
     connect(main.Action(QStringLiteral("ActionDownload")), &QAction::triggered, this, [this] { Download(); });
+    connect(main.Action(QStringLiteral("ActionNewBatch")), &QAction::triggered, this, [this] { NewBatch(); });
+    AskBatchName = [this] {
+        return QInputDialog::getText(&FMain, tr("New batch"), tr("Name of the new batch:")).trimmed();
+    };
     connect(main.Action(QStringLiteral("ActionCancel")), &QAction::triggered, this, [this] {
         if (FExplorer)
             FExplorer->Cancel();
@@ -345,7 +355,7 @@ void TGaugeExplorerPane::CurrentChanged(const QModelIndex &index)
 void TGaugeExplorerPane::ShowQuickInfo(const TGaugeTreeNode *node)
 {
     TGaugePanel &panel = *FMain.GaugePanel();
-    QStringList values(std::size(QuickInfoLabels), NoValue);
+    QStringList values(std::size(QuickInfoLabels), NoQuickInfo);
     if (node && node->Data.ElementType == etBatch && node->Data.HasQuickInfo()) {
         const TTreeData &d = node->Data;
         const QString sensor =
@@ -373,6 +383,7 @@ void TGaugeExplorerPane::ApplyActions()
     const TGaugeActions &actions = ready ? FExplorer->Actions() : none;
     FMain.Action(QStringLiteral("ActionDownload"))->setEnabled(ready && actions.Download.Available);
     FMain.Action(QStringLiteral("ActionQuickInfo"))->setEnabled(ready && actions.QuickInfo.Available);
+    FMain.Action(QStringLiteral("ActionNewBatch"))->setEnabled(ready && actions.NewBatch.Available);
 }
 
 void TGaugeExplorerPane::BusyChanged(bool busy)
@@ -419,16 +430,7 @@ bool TGaugeExplorerPane::Download()
         FMain.Dialog().Beep();
         return false;
     }
-    const bool logFile = FMain.Settings().LogFile;
-    if (!FTransfer) {
-        FTransfer = new TFormTransfer(FExplorer->Log(), logFile, &FMain);
-        connect(FTransfer, &TFormTransfer::CancelRequested, this, [this] {
-            if (FExplorer)
-                FExplorer->Cancel();
-        });
-    }
-    FTransfer->SetCompactGauge(FExplorer->Root()->Data.GaugeGroup != 3);
-    FTransfer->show();
+    ShowTransferWindow();
     FExplorer->Log().SetTotal(total);
 
     TBatchDownload download(*FExplorer);
@@ -439,7 +441,7 @@ bool TGaugeExplorerPane::Download()
         FExplorer->Log().Step();
     };
     const bool complete = download.DownloadChecked(FMain.CurrentFolder(), true);
-    if (logFile)
+    if (FMain.Settings().LogFile)
         SaveLog();
     FTransfer->hide();
     if (FDisconnectPending)
@@ -448,6 +450,80 @@ bool TGaugeExplorerPane::Download()
     if (!FDownloaded.isEmpty())
         FMain.ShowChosenFile(FDownloaded.last());
     return complete;
+}
+
+void TGaugeExplorerPane::ShowTransferWindow()
+{
+    if (!FTransfer) {
+        FTransfer = new TFormTransfer(FExplorer->Log(), FMain.Settings().LogFile, &FMain);
+        connect(FTransfer, &TFormTransfer::CancelRequested, this, [this] {
+            if (FExplorer)
+                FExplorer->Cancel();
+        });
+    }
+    FTransfer->SetCompactGauge(FExplorer->Root()->Data.GaugeGroup != 3);
+    FTransfer->show();
+}
+
+bool TGaugeExplorerPane::NewBatch()
+{
+    if (!FExplorer || !FExplorer->Root() || FExplorer->Busy())
+        return false;
+    TGaugeTreeNode *root = FExplorer->Root();
+    TGaugeTreeNode *node = FExplorer->SelectedNode() ? FExplorer->SelectedNode() : root;
+    const bool compact = root->Data.GaugeGroup == 1 || root->Data.GaugeGroup == 2;
+    TFormNewBatch::TInputs inputs;
+    TGaugeTreeNode *target = node;
+    if (compact) {
+        if (node->Data.ElementType != etBatch || node->Overlay != ovNoDataFile)
+            return false;
+        inputs.BatchName = node->Data.Name;
+    } else {
+        if (node != root && node->Data.ElementType != etDirectory)
+            target = node->Parent() ? node->Parent() : root;
+        inputs.BatchName = AskBatchName ? AskBatchName() : QString();
+        if (inputs.BatchName.isEmpty())
+            return false;
+        inputs.Siblings = ChildNames(*target);
+    }
+    inputs.Gauge = NewBatchGaugeOf(*root);
+    inputs.UserName = FMain.Settings().Record.User;
+    inputs.Folder = FMain.CurrentFolder();
+    inputs.BatchExtension = FMain.Info().BatchExtension();
+    inputs.Format = ThicknessFormatFromSettings(FMain.Settings().Record);
+    inputs.TargetBalls = TargetBallQueryOf(*FExplorer);
+    TFormNewBatch form(FMain.Dialog(), &FMain);
+    if (!form.Prepare(inputs))
+        return false;
+    form.WriteBatch = [&](const TBatchObject &batch) { return WriteNewBatch(batch, target, form.BatchName()); };
+    const int result = form.exec();
+    FMain.Settings().Record.User = form.UserName();
+    if (result != TFormNewBatch::nbWritten)
+        return false;
+    const QString path = compact ? target->Path() : target->Path() + u'\\' + form.BatchName();
+    FExplorer->RequestRefresh(compact ? root : target, path);
+    return true;
+}
+
+// The write of the dialog's batch, in PC mode, with the transfer window.
+bool TGaugeExplorerPane::WriteNewBatch(const TBatchObject &batch, TGaugeTreeNode *target, const QString &name)
+{
+    ShowTransferWindow();
+    FExplorer->Log().SetCurrentFile(name);
+    TGaugeFileSteps &steps = FExplorer->Steps();
+    bool written = false;
+    if (steps.EnterPCMode(true)) {
+        TBatchUpload upload(*FExplorer);
+        written = upload.WriteBatch(batch, target, name);
+        written = steps.LeavePCMode() && written;
+    }
+    if (FMain.Settings().LogFile)
+        SaveLog();
+    if (FTransfer)
+        FTransfer->hide();
+    if (FDisconnectPending)
+        Disconnect();
+    return written;
 }
 
 // A checked directory that was never opened would be downloaded as an

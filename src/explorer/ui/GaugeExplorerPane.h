@@ -10,6 +10,7 @@
 #include <memory>
 
 class QModelIndex;
+class TBatchObject;
 class TGaugeExplorer;
 class TGaugeTreeNode;
 class TMainScreen;
@@ -43,6 +44,13 @@ public:
     // The download action: checked elements, or the selected one, into the
     // folder the file list shows; true when everything was downloaded.
     bool Download();
+    // The "New batch" action: the dialog for the selected directory (or the
+    // empty entry of a compact gauge) and the batch write; name is asked
+    // for on gauges with directories. True when the gauge holds the batch.
+    bool NewBatch();
+    // Asks for the name of a new batch on a gauge with directories; tests
+    // replace it. Empty: the user cancelled.
+    std::function<QString()> AskBatchName;
 
     TGaugeExplorer *Explorer() const { return FExplorer.get(); }
     TFormTransfer *TransferWindow() const { return FTransfer; }
@@ -71,6 +79,8 @@ private:
     void ApplyActions();
     void BusyChanged(bool busy);
     bool ReadCheckedDirectories();
+    void ShowTransferWindow();
+    bool WriteNewBatch(const TBatchObject &batch, TGaugeTreeNode *target, const QString &name);
     void SaveLog();
 
     TMainScreen &FMain;

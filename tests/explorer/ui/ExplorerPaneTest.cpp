@@ -9,17 +9,22 @@
 #include "explorer/GaugeExplorer.h"
 #include "explorer/TransferLog.h"
 #include "explorer/ui/GaugeExplorerPane.h"
+#include "setup/ui/FormNewBatch.h"
+#include "store/batch/BatchObject.h"
 
 #include "../BatchFingerprint.h"
 #include "e2e/CliProcess.h"
 
 #include <QDirIterator>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -343,3 +348,40 @@ TEST_F(ExplorerPane, WithLogFileOnTheTransferLogIsShownAndSavedBesideTheProgram)
 }
 
 } // namespace
+
+// "New batch" on a directory of the demo gauge: the dialog's batch is
+// written by the batch upload, appears in the tree, and downloads with the
+// limit typed in mils held in micrometres.
+TEST_F(ExplorerPane, NewBatchActionWritesTheDialogsBatch)
+{
+    StartWithPane();
+    ASSERT_TRUE(pane->ConnectPort(QStringLiteral("demo")));
+    const QString bridge = QStringLiteral("Solvanta 7 Demo\\Bridge 12");
+    Open(bridge);
+    Tree()->setCurrentIndex(IndexOf(bridge));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Action("ActionNewBatch")->isEnabled(); }));
+    pane->AskBatchName = [] { return QStringLiteral("Job 9"); };
+    QTimer operate;
+    QObject::connect(&operate, &QTimer::timeout, [&] {
+        auto *form = qobject_cast<TFormNewBatch *>(QApplication::activeModalWidget());
+        if (!form)
+            return;
+        operate.stop();
+        auto *upper = form->findChild<QLineEdit *>(QStringLiteral("UpperLimit1"));
+        upper->setText(QStringLiteral("6 mils"));
+        emit upper->textEdited(upper->text());
+        form->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+    });
+    operate.start(20);
+    ASSERT_TRUE(pane->NewBatch());
+    const QString job = bridge + QStringLiteral("\\Job 9");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->Explorer()->FindNode(job) && !pane->Explorer()->Busy(); }, 10000));
+
+    Check(job);
+    Action("ActionDownload")->trigger();
+    ASSERT_EQ(pane->DownloadedFiles().size(), 1);
+    TBatchObject batch(pane->DownloadedFiles().first());
+    EXPECT_TRUE(batch.FileExisted());
+    EXPECT_NEAR(batch.Series(0).UpperLimit, 152.4, 1e-4);
+    EXPECT_EQ(batch.ProbeType(), QStringLiteral("FN 1.5"));
+}
