@@ -1,8 +1,7 @@
 #include "FormNewBatch.h"
 
-#include "UnitEntryFilter.h"
-
 #include "app/UserDialog.h"
+#include "app/ui/UnitEntryFilter.h"
 #include "setup/CompatibleBatches.h"
 #include "setup/GaugeElementName.h"
 #include "store/batch/BatchObject.h"

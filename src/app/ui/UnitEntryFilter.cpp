@@ -1,4 +1,4 @@
-#include "present/ui/UnitEntryFilter.h"
+#include "app/ui/UnitEntryFilter.h"
 
 #include "store/batch/ThicknessUnits.h"
 
@@ -14,7 +14,7 @@ void TUnitEntryFilter::Install(QLineEdit *field)
 bool TUnitEntryFilter::eventFilter(QObject *watched, QEvent *event)
 {
     auto *field = qobject_cast<QLineEdit *>(watched);
-    if (!field || event->type() != QEvent::KeyPress)
+    if (!field || event->type() != QEvent::KeyPress || field->isReadOnly())
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
     const QString typed = key->text();
