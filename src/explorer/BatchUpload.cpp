@@ -60,6 +60,9 @@ TBuffer TextValue(const QString &text)
 {
     TBuffer buffer;
     buffer.Append(text.toLatin1().left(255));
+    // An empty text still needs a value byte: its end.
+    if (buffer.Count() == 0)
+        buffer.Append(quint8(0));
     return buffer;
 }
 
