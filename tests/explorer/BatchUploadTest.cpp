@@ -106,3 +106,23 @@ TEST(BatchUploadUltrasonic, ParameterSetMustBeOnTheGauge)
     EXPECT_EQ(f.Dialog.messages.last(), upload.ErrorText());
     EXPECT_TRUE(f.Model().Changes.isEmpty());
 }
+
+// Directories go through the same guarded insert: a lost answer does not
+// make a second one.
+TEST(TreeElementInsert, DirectoryWithALostAnswerIsThereOnce)
+{
+    TExplorerFixture f(QStringLiteral("demo"));
+    ASSERT_TRUE(f.Connect());
+    ASSERT_TRUE(f.Sim->Faults().Add(QStringLiteral("drop=FTI:1")));
+    TTreeElementInsert insert(f.E().Steps());
+    TTreeElementInsert::TPending pending;
+    pending.ElementType = etDirectory;
+    pending.Reference = 1;
+    pending.Name = QStringLiteral("A directory name over 15");
+    ASSERT_TRUE(insert.Insert(pending));
+    int named = 0;
+    for (std::size_t i = 2; i < f.Model().Slots().size(); ++i)
+        named += f.Model().IsLive(int(i)) && f.Model().Slots()[i].Name == QLatin1String("A directory nam");
+    EXPECT_EQ(named, 1);
+    EXPECT_EQ(f.Model().Slots()[std::size_t(insert.NewIndex())].Type, setDirectory);
+}
