@@ -11,13 +11,18 @@
 #include "comm/ports/GaugePort.h"
 #include "comm/platform/ZYKComm2Manager.h"
 #include "explorer/BatchDownload.h"
+#include "explorer/BatchUpload.h"
 #include "explorer/ExplorerModel.h"
 #include "explorer/GaugeExplorer.h"
 #include "explorer/ui/FormTransfer.h"
 #include "explorer/ui/GaugeTreeDelegate.h"
 #include "sim/PortAddress.h"
+#include "store/batch/BatchObject.h"
 
 #include <QAction>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,7 +37,7 @@ constexpr int EntryRole = Qt::UserRole + 1;
 // Entry role of the demo gauge's row; the found gauges carry their index.
 constexpr int DemoEntry = -1;
 
-const QString NoValue = QStringLiteral("------");
+const QString NoQuickInfo = QStringLiteral("------");
 
 const char *const QuickInfoLabels[] = {"QIName", "QICreated", "QIModified", "QIUser", "QIReadings", "QISensor"};
 
@@ -92,6 +97,8 @@ TGaugeExplorerPane::TGaugeExplorerPane(TMainScreen &main)
     tree->setItemDelegate(new TGaugeTreeDelegate(tree));
     tree->setIconSize(QSize(18, 18));
     tree->installEventFilter(this);
+    tree->viewport()->installEventFilter(this);
+    tree->viewport()->setAcceptDrops(true);
     connect(tree, &QTreeView::expanded, this, [this](const QModelIndex &index) { NodeExpanded(index, true); });
     connect(tree, &QTreeView::collapsed, this, [this](const QModelIndex &index) { NodeExpanded(index, false); });
 
@@ -345,7 +352,7 @@ void TGaugeExplorerPane::CurrentChanged(const QModelIndex &index)
 void TGaugeExplorerPane::ShowQuickInfo(const TGaugeTreeNode *node)
 {
     TGaugePanel &panel = *FMain.GaugePanel();
-    QStringList values(std::size(QuickInfoLabels), NoValue);
+    QStringList values(std::size(QuickInfoLabels), NoQuickInfo);
     if (node && node->Data.ElementType == etBatch && node->Data.HasQuickInfo()) {
         const TTreeData &d = node->Data;
         const QString sensor =
@@ -388,6 +395,9 @@ void TGaugeExplorerPane::BusyChanged(bool busy)
 
 bool TGaugeExplorerPane::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == FMain.GaugePanel()->GaugeTreeView()->viewport()
+        && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop))
+        return TreeDropEvent(event);
     // Insert and Delete in the tree run the tree actions (when available).
     if (event->type() != QEvent::KeyPress || (FExplorer && FExplorer->Busy()))
         return QObject::eventFilter(watched, event);
@@ -420,15 +430,7 @@ bool TGaugeExplorerPane::Download()
         return false;
     }
     const bool logFile = FMain.Settings().LogFile;
-    if (!FTransfer) {
-        FTransfer = new TFormTransfer(FExplorer->Log(), logFile, &FMain);
-        connect(FTransfer, &TFormTransfer::CancelRequested, this, [this] {
-            if (FExplorer)
-                FExplorer->Cancel();
-        });
-    }
-    FTransfer->SetCompactGauge(FExplorer->Root()->Data.GaugeGroup != 3);
-    FTransfer->show();
+    ShowTransferWindow();
     FExplorer->Log().SetTotal(total);
 
     TBatchDownload download(*FExplorer);
@@ -470,6 +472,111 @@ bool TGaugeExplorerPane::ReadCheckedDirectories()
         unread->SetCheckedDeep(true);
         FExplorer->Model().EndChange();
     }
+}
+
+TFormTransfer &TGaugeExplorerPane::ShowTransferWindow()
+{
+    if (!FTransfer) {
+        FTransfer = new TFormTransfer(FExplorer->Log(), FMain.Settings().LogFile, &FMain);
+        connect(FTransfer, &TFormTransfer::CancelRequested, this, [this] {
+            if (FExplorer)
+                FExplorer->Cancel();
+        });
+    }
+    FTransfer->SetCompactGauge(FExplorer->Root()->Data.GaugeGroup != 3);
+    FTransfer->show();
+    return *FTransfer;
+}
+
+TGaugeTreeNode *TGaugeExplorerPane::UploadTarget(TGaugeTreeNode *node) const
+{
+    if (!FExplorer || !FExplorer->Root() || !FExplorer->FirmwareAccepted())
+        return nullptr;
+    if (!node)
+        node = FExplorer->Root();
+    const bool compact = FExplorer->Root()->Data.GaugeGroup != 3;
+    if (compact)
+        return node->Data.ElementType == etBatch && node->Overlay == ovNoDataFile ? node : nullptr;
+    if (node->Data.ElementType != etGauge && node->Data.ElementType != etDirectory)
+        node = node->Parent();
+    return node;
+}
+
+bool TGaugeExplorerPane::Upload(const QStringList &files, TGaugeTreeNode *target)
+{
+    target = UploadTarget(target);
+    if (!target || FExplorer->Busy() || files.isEmpty())
+        return false;
+    IUserDialog &dialog = FMain.Dialog();
+    const bool ultrasonic = FMain.Info().Edition() == edUltrasonic;
+    TBatchUpload upload(*FExplorer);
+    upload.RestoreReadings = FMain.Settings().RestoreReadings;
+    ShowTransferWindow();
+    bool all = true;
+    QString written;
+    for (const QString &file : files) {
+        const QFileInfo info(file);
+        QString name;
+        bool done = false;
+        if (ultrasonic && info.suffix().compare(QLatin1String("zqp"), Qt::CaseInsensitive) == 0) {
+            name = info.completeBaseName().left(TBatchUpload::MaxNameLength);
+            done = upload.WriteParameterSet(file, target, name);
+        } else if (info.suffix().compare(FMain.Info().BatchExtension(), Qt::CaseInsensitive) == 0) {
+            TBatchObject batch(file, &dialog);
+            if (batch.FileRejected()) {
+                all = false;
+                break;
+            }
+            name = (batch.BatchName().trimmed().isEmpty() ? info.completeBaseName() : batch.BatchName().trimmed())
+                       .left(TBatchUpload::MaxNameLength);
+            done = upload.WriteBatch(batch, target, name);
+        } else {
+            dialog.ShowMessage(QStringLiteral("File type not supported!"));
+        }
+        if (FMain.Settings().LogFile)
+            SaveLog();
+        if (!done) {
+            all = false;
+            break;
+        }
+        written = target->Data.ElementType == etBatch ? target->Path() : target->Path() + u'\\' + name;
+        if (target->Data.ElementType != etBatch)
+            FExplorer->ReadChildren(target, false);
+    }
+    FTransfer->hide();
+    if (FDisconnectPending) {
+        Disconnect();
+        return false;
+    }
+    // The periodic check re-reads the changed directory and selects the new element.
+    if (!written.isEmpty())
+        FExplorer->RequestRefresh(target->Data.ElementType == etBatch ? target->Parent() : target, written);
+    FMain.Dialog().ShowStatus(all ? QStringLiteral("Completed") : upload.ErrorText());
+    return all;
+}
+
+bool TGaugeExplorerPane::TreeDropEvent(QEvent *event)
+{
+    auto *drop = static_cast<QDropEvent *>(event);
+    QStringList files;
+    for (const QUrl &url : drop->mimeData()->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    QTreeView *tree = FMain.GaugePanel()->GaugeTreeView();
+    TGaugeTreeNode *node = TExplorerModel::NodeOf(tree->indexAt(drop->position().toPoint()));
+    TGaugeTreeNode *target = files.isEmpty() || !FExplorer || FExplorer->Busy() ? nullptr : UploadTarget(node);
+    if (!target) {
+        drop->ignore();
+        return true;
+    }
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (event->type() == QEvent::Drop)
+        QTimer::singleShot(0, this, [this, files, path = target->Path()] {
+            if (FExplorer)
+                Upload(files, FExplorer->FindNode(path));
+        });
+    return true;
 }
 
 void TGaugeExplorerPane::SaveLog()
