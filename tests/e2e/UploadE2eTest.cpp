@@ -402,3 +402,27 @@ TEST_F(UploadE2e, ParameterSetArrivesWholeUnderItsNewHandle)
     const QJsonObject floor = FindEntry(tree, QStringLiteral("Floor 2"));
     EXPECT_EQ(floor[QStringLiteral("parameters")][QStringLiteral("ZQParSetHdl")].toInt(), handle);
 }
+
+// A failed fill of a compact entry removes only the files it made and
+// makes the batch active again that was active before.
+TEST_F(UploadE2e, FailedCompactFillLeavesTheGaugeAsItWas)
+{
+    TGaugeRun gauge(QStringLiteral("compact-gauge"), {QStringLiteral("nak=FPW(ParHiLim)")}, Dir());
+    ASSERT_TRUE(gauge.Started());
+    const TCliRun run = gauge.Cli({QStringLiteral("upload"), Batch, QStringLiteral("--to"), QStringLiteral("Batch 03")});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Err.contains(QLatin1String("Failed to create file: Batch 03 !"))) << run.Err.toStdString();
+    const QJsonObject state = gauge.State();
+    QString error;
+    auto original = TGaugeSimulator::FromScenario(QStringLiteral("compact-gauge"), &error);
+    ASSERT_TRUE(original) << error.toStdString();
+    const QJsonObject before = original->State();
+    EXPECT_EQ(state[QStringLiteral("tree")], before[QStringLiteral("tree")]);
+    EXPECT_EQ(state[QStringLiteral("activeBatch")].toString(), QStringLiteral("Batch 04"));
+    QStringList created = Changes(state, QStringLiteral("createFile"));
+    QStringList removed = Changes(state, QStringLiteral("removeFile"));
+    created.sort();
+    removed.sort();
+    EXPECT_EQ(removed, created);
+    EXPECT_EQ(created.size(), 2);
+}
