@@ -136,18 +136,24 @@ int RunUpload(TCliContext &context)
     settings.Load(TProgramInfo::Current().SettingsFile(), TProgramInfo::Current().Brand());
     TBatchUpload upload(explorer);
     upload.RestoreReadings = settings.RestoreReadings;
+    // Every name is checked against the directory (as just read) and the
+    // other files before the first write.
+    QStringList names;
+    for (const TUploadFile &file : files) {
+        QString problem = compact ? QString() : TBatchUpload::NameProblem(file.Name, target);
+        if (problem.isEmpty() && names.contains(file.Name, Qt::CaseInsensitive))
+            problem = QStringLiteral("Two files would get the same name.");
+        if (!problem.isEmpty()) {
+            context.err << PrintableText(problem) << " (" << PrintableText(file.Name) << ")" << Qt::endl;
+            return cliUsage;
+        }
+        names << file.Name;
+    }
+
     // The transfer log starts afresh with every write; the file gets them all.
     TTransferLog log;
     int result = cliOk;
     for (const TUploadFile &file : files) {
-        if (!compact) {
-            // Names the gauge already has below the target come from the tree just read.
-            if (const QString problem = TBatchUpload::NameProblem(file.Name, target); !problem.isEmpty()) {
-                context.err << PrintableText(problem) << " (" << PrintableText(file.Name) << ")" << Qt::endl;
-                result = cliUsage;
-                break;
-            }
-        }
         const bool written = file.ParameterSet ? upload.WriteParameterSet(file.Path, target, file.Name)
                                                : upload.WriteBatch(*file.Batch, target, file.Name);
         log.Append(explorer.Log().Text());

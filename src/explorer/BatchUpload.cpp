@@ -97,9 +97,13 @@ QString TBatchUpload::NameProblem(const QString &name, const TGaugeTreeNode *par
         return QStringLiteral("The name \"%1\" is longer than %2 characters.").arg(name).arg(MaxNameLength);
     if (name.contains(u'/') || name.contains(u'\\'))
         return QStringLiteral("The name \"%1\" contains \"/\" or \"\\\".").arg(name);
+    // The characters the gauge shows, as the new-batch dialog offers them.
+    static const QString Marks = QStringLiteral("+-*:,.()_ ");
     for (const QChar c : name) {
-        if (c.unicode() > 0xFF || c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
-            return QStringLiteral("The name \"%1\" contains the character \"%2\", which the gauge cannot show.").arg(name, c);
+        const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+        if (!letter && !Marks.contains(c))
+            return QStringLiteral("The name \"%1\" contains \"%2\"; a name on the gauge takes the letters A-Z and a-z, "
+                                  "digits, blanks and + - * : , . ( ) _").arg(name, c);
     }
     if (parent) {
         for (const auto &child : parent->Children()) {

@@ -11,8 +11,9 @@
 // goes to: on a gauge with directories the directory to put it in (the
 // root for the top level), on a compact gauge the empty batch entry to fill
 // (name is not used there: the entry keeps its own). name is the element's
-// name on the gauge (at most 15 characters of Latin-1, no "/" or "\", not a
-// sibling's name); it is checked before anything is written.
+// name on the gauge (1 to 15 of the letters A-Z, a-z, digits, blanks and
+// + - * : , . ( ) _, not a sibling's name: NameProblem); it is checked
+// before anything is written.
 //
 // Runs inside a busy section of the explorer (opened here when none is
 // open); progress and the step lines go to explorer.Log() (TTransferLog),
@@ -67,8 +68,8 @@ public:
     int NewHandle() const { return FHandle; }
     int NewTreeIndex() const { return FNewTreeIndex; }
 
-    // Why name cannot be a new element under parent on the gauge; empty
-    // when it can.
+    // Why name cannot be a new element under parent on the gauge (parent
+    // null: the name alone); empty when it can.
     static QString NameProblem(const QString &name, const TGaugeTreeNode *parent);
     // The gauge's full-memory check; a query without answer does not refuse.
     bool MemoryFull();

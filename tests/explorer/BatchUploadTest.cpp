@@ -43,7 +43,8 @@ TEST(BatchUploadNames, OnlyNamesTheGaugeKeepsAsTheyAreArePassed)
     } cases[] = {
         {QStringLiteral("Girder 4"), true},
         {QStringLiteral("fifteen chars x"), true},
-        {QStringLiteral("Stahl \u00fc\u00df"), true},           // Latin-1 letters
+        {QStringLiteral("Coat (2) +5:a_b"), true},
+        {QStringLiteral("Stahl \u00fc\u00df"), false},          // letters the gauge does not show
         {QString(), false},
         {QStringLiteral("   "), false},
         {QStringLiteral("sixteen chars xx"), false},
@@ -51,6 +52,7 @@ TEST(BatchUploadNames, OnlyNamesTheGaugeKeepsAsTheyAreArePassed)
         {QStringLiteral("a\\b"), false},
         {QStringLiteral("\u20ac 5"), false},                     // not Latin-1
         {QStringLiteral("tab\there"), false},
+        {QStringLiteral("Girder #3"), false},
         {QStringLiteral("girder 3"), false},                     // a sibling's name
     };
     for (const auto &c : cases)
