@@ -153,6 +153,14 @@ int RunUpload(TCliContext &context)
     // The transfer log starts afresh with every write; the file gets them all.
     TTransferLog log;
     int result = cliOk;
+    TGaugeFileSteps &steps = explorer.Steps();
+    explorer.Log().Start();
+    if (!steps.EnterPCMode(true)) {
+        context.err << "The gauge could not be put into PC mode." << Qt::endl;
+        steps.LeavePCMode();
+        return cliFailed;
+    }
+    log.Append(explorer.Log().Text());
     for (const TUploadFile &file : files) {
         const bool written = file.ParameterSet ? upload.WriteParameterSet(file.Path, target, file.Name)
                                                : upload.WriteBatch(*file.Batch, target, file.Name);
@@ -169,6 +177,15 @@ int RunUpload(TCliContext &context)
             break;
         }
     }
+    // The batch that was active before is active again.
+    explorer.Log().Start();
+    const bool left = steps.LeavePCMode();
+    explorer.CheckTimer().stop();
+    if (!left && result == cliOk) {
+        context.err << "The gauge did not leave PC mode." << Qt::endl;
+        result = cliFailed;
+    }
+    log.Append(explorer.Log().Text());
     if (!logFile.isEmpty()) {
         QString error;
         if (!log.SaveToFile(logFile, &error)) {

@@ -1,5 +1,6 @@
 #include "BatchUpload.h"
 
+#include "BatchDownload.h"
 #include "GaugeExplorer.h"
 
 #include "app/UserDialog.h"
@@ -658,7 +659,8 @@ bool TBatchUpload::WriteParameterSet(const QString &zqpFile, TGaugeTreeNode *tar
             done = FExplorer.Steps().CreateOrOpenFile(6, quint16(FHandle), 0);
             Step();
         }
-        QString failure = FailedToCreateText.arg(name);
+        // Nothing on the gauge yet: the gauge could not be read or written at all.
+        QString failure = done ? FailedToCreateText.arg(name) : TBatchDownload::ReadingErrorText;
         if (done) {
             log.BeginLine(QStringLiteral("Write parameter block >"));
             for (qsizetype at = 0; done && at < block.size(); at += WriteChunk) {

@@ -15,8 +15,10 @@
 // + - * : , . ( ) _, not a sibling's name: NameProblem); it is checked
 // before anything is written.
 //
-// Runs inside a busy section of the explorer (opened here when none is
-// open); progress and the step lines go to explorer.Log() (TTransferLog),
+// The caller puts the gauge into PC mode around the write, closing its
+// active batch (explorer.Steps().EnterPCMode(true) ... LeavePCMode()), as
+// the command line and the explorer pane do. Runs inside a busy section of
+// the explorer (opened here when none is open); progress and the step lines go to explorer.Log() (TTransferLog),
 // messages ("Full memory capacity !", "Failed to create file: NAME !") to
 // explorer.Dialog(). A failure after something was written on the gauge
 // removes what this write created, so the gauge is left as it was.

@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -219,9 +220,11 @@ TEST_F(UploadE2e, BatchGoesIntoTheDirectoryAndComesBackTheSame)
     QFile log(Dir() + QStringLiteral("/upload.log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromLatin1(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    ASSERT_GE(lines.size(), 2);
-    EXPECT_TRUE(lines[lines.size() - 2].endsWith(QLatin1String("Write \"ParBlkSize\" > OK"))) << lines[lines.size() - 2].toStdString();
-    EXPECT_TRUE(lines.last().endsWith(QLatin1String("Close parameter file > OK"))) << lines.last().toStdString();
+    // The write ends with the block size and the closed parameter file (PC mode is left after it).
+    const qsizetype close = lines.indexOf(QRegularExpression(QStringLiteral(".*Close parameter file > OK")));
+    ASSERT_GT(close, 0) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[close - 1].endsWith(QLatin1String("Write \"ParBlkSize\" > OK"))) << lines[close - 1].toStdString();
+    EXPECT_TRUE(lines.first().contains(QLatin1String("Get active batch treeindex >"))) << lines.first().toStdString();
 }
 
 // A refused "ParHiLim" takes back everything: no element, no file of the

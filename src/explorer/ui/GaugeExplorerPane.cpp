@@ -512,9 +512,11 @@ bool TGaugeExplorerPane::Upload(const QStringList &files, TGaugeTreeNode *target
     TBatchUpload upload(*FExplorer);
     upload.RestoreReadings = FMain.Settings().RestoreReadings;
     ShowTransferWindow();
-    bool all = true;
+    bool all = FExplorer->Steps().EnterPCMode(true);
     QString written;
     for (const QString &file : files) {
+        if (!all)
+            break;
         const QFileInfo info(file);
         QString name;
         bool done = false;
@@ -543,6 +545,7 @@ bool TGaugeExplorerPane::Upload(const QStringList &files, TGaugeTreeNode *target
         if (target->Data.ElementType != etBatch)
             FExplorer->ReadChildren(target, false);
     }
+    all = FExplorer->Steps().LeavePCMode() && all;
     FTransfer->hide();
     if (FDisconnectPending) {
         Disconnect();
