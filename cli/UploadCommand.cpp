@@ -1,5 +1,6 @@
 #include "ExplorerSession.h"
 
+#include "app/IniFile.h"
 #include "app/Settings.h"
 #include "explorer/BatchUpload.h"
 #include "store/batch/BatchObject.h"
@@ -20,13 +21,13 @@ struct TUploadFile
     QString Name;
 };
 
-// The name an element gets: --name, else the batch's own name, else the file
-// name; the gauge keeps 15 characters of the latter two.
-QString ElementName(const TUploadFile &file, const QString &given)
+// The name an element gets: --name, else the batch's or parameter set's own
+// name, else the file name; the gauge keeps 15 characters of the latter two.
+QString ElementName(const TUploadFile &file, const QString &given, const QString &ownName)
 {
     if (!given.isEmpty())
         return given;
-    QString name = file.Batch ? file.Batch->BatchName().trimmed() : QString();
+    QString name = ownName.trimmed();
     if (name.isEmpty())
         name = QFileInfo(file.Path).completeBaseName();
     return name.left(TBatchUpload::MaxNameLength);
@@ -47,18 +48,27 @@ bool LoadFiles(TCliContext &context, IUserDialog &dialog, const QString &name, s
             context.err << "No such file: " << path << Qt::endl;
             return false;
         }
+        QString ownName;
         if (extension == QLatin1String("zqp") && ultrasonic) {
             file.ParameterSet = true;
+            const TIniFile set(file.Path);
+            const QString section = QStringLiteral("HarmodeltaParameter");
+            if (set.ReadInteger(section, QStringLiteral("Version"), 0) <= 0) {
+                context.err << "Not a parameter-set file: " << path << Qt::endl;
+                return false;
+            }
+            ownName = set.ReadString(section, QStringLiteral("Name"));
         } else if (extension == batchExtension) {
             file.Batch = std::make_unique<TBatchObject>(file.Path, &dialog);
             if (file.Batch->FileRejected())
                 return false;
+            ownName = file.Batch->BatchName();
         } else {
             context.err << "Not a file for the gauge: " << path << " (." << batchExtension
                         << (ultrasonic ? " or .zqp" : "") << ")" << Qt::endl;
             return false;
         }
-        file.Name = ElementName(file, name);
+        file.Name = ElementName(file, name, ownName);
         if (const QString problem = TBatchUpload::NameProblem(file.Name, nullptr); !problem.isEmpty()) {
             context.err << PrintableText(problem) << Qt::endl;
             return false;

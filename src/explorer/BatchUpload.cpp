@@ -154,7 +154,9 @@ bool TBatchUpload::Fail(const QString &message)
 void TBatchUpload::Step()
 {
     TTransferLog &log = FExplorer.Log();
-    log.Step();
+    // The counts of the sensor table are estimates: 100 % is for the end.
+    if (log.Count() + 1 < log.Total())
+        log.Step();
     FExplorer.Dialog().ShowProgress(log.Count(), log.Total());
 }
 
@@ -565,8 +567,10 @@ bool TBatchUpload::WriteParam(const QString &logText, const QString &name, quint
         log.BeginLine(logText);
     const bool known = HasParam(name);
     const bool done = known && FExplorer.Reliably([&] { return gauge.WriteParamByName(FRoot->ParamList, name, value, index); });
-    if (!logText.isEmpty())
+    if (!logText.isEmpty()) {
         log.EndLine(done ? QStringLiteral("OK") : (hallTolerant ? HallNote : QStringLiteral("Error")));
+        Step();
+    }
     return done || hallTolerant;
 }
 
