@@ -336,16 +336,20 @@ TEST_F(UploadE2e, CompactGaugeFillsOnlyAnEmptyEntry)
     EXPECT_EQ(entry[QStringLiteral("series")].toArray().size(), 1);
 }
 
-// With RestoreReadings the readings go along as 3-byte records, and the
-// batch is not marked as one with time stamps.
-TEST_F(UploadE2e, RestoredReadingsArriveAsTheyWere)
+void RestoreReadingsSetting(const QString &home)
 {
-    const QString config = Dir() + QStringLiteral("/config/Dalvo 7");
+    const QString config = home + QStringLiteral("/config/Dalvo 7");
     ASSERT_TRUE(QDir().mkpath(config));
     QFile settings(config + QStringLiteral("/Settings.ini"));
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
     settings.write("[Debug]\r\nRestoreReadings=1\r\n");
-    settings.close();
+}
+
+// With RestoreReadings the readings go along as 3-byte records, and the
+// batch is not marked as one with time stamps.
+TEST_F(UploadE2e, RestoredReadingsArriveAsTheyWere)
+{
+    RestoreReadingsSetting(Dir());
     {
         TBatchObject batch(Batch);
         batch.SetTimeStamp(true);
@@ -428,4 +432,18 @@ TEST_F(UploadE2e, FailedCompactFillLeavesTheGaugeAsItWas)
     removed.sort();
     EXPECT_EQ(removed, created);
     EXPECT_EQ(created.size(), 2);
+}
+
+// Readings the gauge refuses to store fail the upload, which is taken back.
+TEST_F(UploadE2e, RefusedReadingsWriteFailsTheUpload)
+{
+    RestoreReadingsSetting(Dir());
+    TGaugeRun gauge(QStringLiteral("demo"), {QStringLiteral("nak=FFW:*")}, Dir());
+    ASSERT_TRUE(gauge.Started());
+    const TCliRun run = gauge.Cli({QStringLiteral("upload"), Batch});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Err.contains(QLatin1String("Failed to create file: Girder 9 !"))) << run.Err.toStdString();
+    const QJsonObject state = gauge.State();
+    EXPECT_EQ(CountNamed(state[QStringLiteral("tree")].toArray(), QStringLiteral("Girder 9")), 0);
+    EXPECT_FALSE(state.contains(QStringLiteral("files")));
 }
