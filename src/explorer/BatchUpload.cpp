@@ -167,12 +167,18 @@ bool TBatchUpload::HasParam(const QString &name) const
 
 // ---- the write
 
-bool TBatchUpload::WriteBatch(const TBatchObject &batch, TGaugeTreeNode *target, const QString &name)
+void TBatchUpload::Clear()
 {
     FErrorText.clear();
     FHandle = FNewTreeIndex = -1;
     FCreatedFiles.clear();
     FInsertTried = FReadingsWritten = false;
+    FParameterSetHandle = 0;
+}
+
+bool TBatchUpload::WriteBatch(const TBatchObject &batch, TGaugeTreeNode *target, const QString &name)
+{
+    Clear();
     TGaugeTreeNode *root = FExplorer.Root();
     if (!root || !target)
         return Refuse(QStringLiteral("No gauge is connected."));
@@ -192,22 +198,26 @@ bool TBatchUpload::WriteBatch(const TBatchObject &batch, TGaugeTreeNode *target,
         if (FParameterSetHandle < 0)
             return Refuse(FErrorText);
     }
+    FPlan = PlanFor(FSensorFlags, batch.TargetNumber());
+    return RunWrite(FPlan.Steps, compact ? target->Data.Name : name,
+                    [&] { return compact ? WriteCompactBatch(target) : WriteDirectoryBatch(target); });
+}
 
+bool TBatchUpload::RunWrite(int steps, const QString &label, const std::function<bool()> &write)
+{
     const bool busy = FExplorer.Busy();
     if (!busy)
         FExplorer.BeginBusy(true);
-    TZYKComm2Item &item = FExplorer.Connection();
-    TTransactionSettingsGuard settings(item);
+    TTransactionSettingsGuard settings(FExplorer.Connection());
     bool done = false;
     if (MemoryFull()) {
         Refuse(FullMemoryText);
     } else {
-        FPlan = PlanFor(FSensorFlags, batch.TargetNumber());
         TTransferLog &log = FExplorer.Log();
         log.Start();
-        log.SetTotal(FPlan.Steps);
-        log.SetCurrentFile(compact ? target->Data.Name : name);
-        done = compact ? WriteCompactBatch(target) : WriteDirectoryBatch(target);
+        log.SetTotal(steps);
+        log.SetCurrentFile(label);
+        done = write();
         log.SetTotal(1);
         log.Step();
         FExplorer.Dialog().ShowProgress(0, 0);
@@ -623,10 +633,7 @@ bool TBatchUpload::ReadBack(quint32 length, QByteArray &bytes)
 
 bool TBatchUpload::WriteParameterSet(const QString &zqpFile, TGaugeTreeNode *target, const QString &name)
 {
-    FErrorText.clear();
-    FHandle = FNewTreeIndex = -1;
-    FCreatedFiles.clear();
-    FInsertTried = false;
+    Clear();
     TGaugeTreeNode *root = FExplorer.Root();
     if (!root || !target)
         return Refuse(QStringLiteral("No gauge is connected."));
@@ -641,63 +648,57 @@ bool TBatchUpload::WriteParameterSet(const QString &zqpFile, TGaugeTreeNode *tar
     TZQParamFile file(&FExplorer.Dialog());
     if (!QFileInfo(zqpFile).isFile() || !file.Read(data, zqpFile, false))
         return Refuse(QStringLiteral("The parameter-set file %1 cannot be read.").arg(zqpFile));
+    return RunWrite(ParamSetSteps, name, [&] { return WriteParameterBlock(data, target); });
+}
 
-    const bool busy = FExplorer.Busy();
-    if (!busy)
-        FExplorer.BeginBusy(true);
-    TTransactionSettingsGuard settings(FExplorer.Connection());
-    bool done = false;
-    if (MemoryFull()) {
-        Refuse(FullMemoryText);
-    } else {
-        TTransferLog &log = FExplorer.Log();
-        log.Start();
-        log.SetTotal(ParamSetSteps);
-        log.SetCurrentFile(name);
-        done = AllocateHandle();
-        QByteArray block;
-        if (done) {
-            // The block carries its own handle, which exists only now.
-            block = TZQParamBlock::FromRecord(data, quint16(FHandle));
-            FCreatedFiles.emplace_back(6, 0);
-            done = FExplorer.Steps().CreateOrOpenFile(6, quint16(FHandle), 0);
-            Step();
-        }
-        // Nothing on the gauge yet: the gauge could not be read or written at all.
-        QString failure = done ? FailedToCreateText.arg(name) : TBatchDownload::ReadingErrorText;
-        if (done) {
-            log.BeginLine(QStringLiteral("Write parameter block >"));
-            for (qsizetype at = 0; done && at < block.size(); at += WriteChunk) {
-                done = WriteAt(quint32(at), block.mid(at, WriteChunk));
-                Step();
-            }
-            log.EndLine(done ? QStringLiteral("OK") : QStringLiteral("Error"));
-        }
-        if (done) {
-            log.BeginLine(QStringLiteral("Read parameter block >"));
-            TGauge2 &gauge = FExplorer.Gauge();
-            QByteArray back;
-            const bool reopened = FExplorer.Reliably([&] { return gauge.FileClose.Execute(); })
-                && FExplorer.Reliably([&] { return gauge.FileOpen.Execute(6, quint16(FHandle), 0) && gauge.FileOpen.Reply.Count() == 4; });
-            const quint32 size = gauge.FileOpen.FileSize;
-            done = reopened && size == quint32(block.size()) && ReadBack(size, back) && back == block;
-            log.EndLine(done ? QStringLiteral("OK") : QStringLiteral("Error"));
-            if (reopened && !done)
-                failure = WriteParameterText;
-        }
-        const bool closed = FExplorer.Steps().CloseFile();
-        done = done && closed && InsertElement(target, etParameterSet, QStringLiteral("PC"));
-        if (!done) {
-            RollBack();
-            Fail(failure);
-        }
-        log.SetTotal(1);
-        log.Step();
-        FExplorer.Dialog().ShowProgress(0, 0);
+bool TBatchUpload::WriteParameterBlock(const TZQDiagramData &data, TGaugeTreeNode *target)
+{
+    QByteArray block;
+    bool done = AllocateHandle();
+    if (done) {
+        // The block carries its own handle, which exists only now.
+        block = TZQParamBlock::FromRecord(data, quint16(FHandle));
+        FCreatedFiles.emplace_back(6, 0);
+        done = FExplorer.Steps().CreateOrOpenFile(6, quint16(FHandle), 0);
+        Step();
     }
-    if (!busy)
-        FExplorer.EndBusy();
-    if (!done)
-        FHandle = FNewTreeIndex = -1;
+    // Nothing on the gauge yet: the gauge could not be read or written at all.
+    QString failure = done ? FailedToCreateText.arg(FName) : TBatchDownload::ReadingErrorText;
+    done = done && WriteBlock(block) && BlockReadsBack(block, failure);
+    const bool closed = FExplorer.Steps().CloseFile();
+    done = done && closed && InsertElement(target, etParameterSet, QStringLiteral("PC"));
+    if (done)
+        return true;
+    RollBack();
+    return Fail(failure);
+}
+
+bool TBatchUpload::WriteBlock(const QByteArray &block)
+{
+    TTransferLog &log = FExplorer.Log();
+    log.BeginLine(QStringLiteral("Write parameter block >"));
+    bool done = true;
+    for (qsizetype at = 0; done && at < block.size(); at += WriteChunk) {
+        done = WriteAt(quint32(at), block.mid(at, WriteChunk));
+        Step();
+    }
+    log.EndLine(done ? QStringLiteral("OK") : QStringLiteral("Error"));
     return done;
+}
+
+bool TBatchUpload::BlockReadsBack(const QByteArray &block, QString &failure)
+{
+    TTransferLog &log = FExplorer.Log();
+    TGauge2 &gauge = FExplorer.Gauge();
+    log.BeginLine(QStringLiteral("Read parameter block >"));
+    // Opened again, the gauge reports the size it holds.
+    const bool reopened = FExplorer.Reliably([&] { return gauge.FileClose.Execute(); })
+        && FExplorer.Reliably([&] { return gauge.FileOpen.Execute(6, quint16(FHandle), 0) && gauge.FileOpen.Reply.Count() == 4; });
+    const quint32 size = gauge.FileOpen.FileSize;
+    QByteArray back;
+    const bool same = reopened && size == quint32(block.size()) && ReadBack(size, back) && back == block;
+    log.EndLine(same ? QStringLiteral("OK") : QStringLiteral("Error"));
+    if (reopened && !same)
+        failure = WriteParameterText;
+    return same;
 }

@@ -31,12 +31,13 @@
 #include <QString>
 
 #include <cstdint>
-#include <optional>
+#include <functional>
 #include <utility>
 #include <vector>
 
 class TBatchObject;
 class TGaugeExplorer;
+class TZQDiagramData;
 
 class TBatchUpload
 {
@@ -86,6 +87,10 @@ private:
     };
     static TSensorPlan PlanFor(quint8 sensorFlags, int targetNumber);
 
+    void Clear();
+    // The frame of every write: busy section, memory check, the log started
+    // with steps and label, progress to 100 % at the end.
+    bool RunWrite(int steps, const QString &label, const std::function<bool()> &write);
     bool Refuse(const QString &message);
     bool Fail(const QString &message);
     void Step();
@@ -107,6 +112,13 @@ private:
     bool WriteCompactBatch(TGaugeTreeNode *entry);
     bool WriteCompactParameters();
     void RollBackCompact(int previousActive);
+
+    // ---- parameter sets
+    bool WriteParameterBlock(const TZQDiagramData &data, TGaugeTreeNode *target);
+    bool WriteBlock(const QByteArray &block);
+    // False (and failure "Error write parameter !" when the gauge held other
+    // bytes) unless the gauge holds exactly block.
+    bool BlockReadsBack(const QByteArray &block, QString &failure);
 
     // ---- parameters and files
     // One parameter write; logText empty: no line of its own. With
