@@ -403,9 +403,6 @@ bool TBatchUpload::WriteParameters()
 
 bool TBatchUpload::WriteCalibrationsAndLimits()
 {
-    const TBatchObject &b = *FBatch;
-    const bool hall = FSensorFlags & sfHall;
-    const TBuffer calType = WordValue(b.CalTypeNumber());
     // Every calibration written is marked present: a download asks each
     // one's "CalAvail" and gives up on a calibration without it.
     for (int system = 0; system < FPlan.Systems; ++system) {
@@ -413,38 +410,53 @@ bool TBatchUpload::WriteCalibrationsAndLimits()
         if (!WriteParam(QStringLiteral("Write \"CalAvail\" >"), QStringLiteral("CalAvail"), quint8(c), ByteValue(1)))
             return false;
     }
-    if (!WriteParam(QStringLiteral("Write \"CalTyp\" >"), QStringLiteral("CalTyp"), 0, calType))
+    if (!WriteParam(QStringLiteral("Write \"CalTyp\" >"), QStringLiteral("CalTyp"), 0, WordValue(FBatch->CalTypeNumber())))
         return false;
-    const TCalibrationData &cal = b.CalibrationData();
-    const int lastSeries = std::max(0, b.SeriesCount() - 1);
     for (int system = 0; system < FPlan.Systems; ++system) {
-        const int c = FPlan.FirstCalibration + system;
-        const int p = FPlan.FirstSeriesIndex + system;
-        const int s = std::min(system, lastSeries);
-        const bool record = c >= 1 && c <= TCalibrationData::RecordCount;
-        for (int m = 0; m < 5 && record; ++m) {
-            const QString prefix = QStringLiteral("%1.%2 ").arg(c).arg(m);
-            const QString point = QStringLiteral("CalPnt%1").arg(m);
-            if (!WriteParam(prefix + QStringLiteral("Write \"CalTyp\" >"), QStringLiteral("CalTyp"), quint8(c), calType)
-                || !WriteParam(prefix + QStringLiteral("Write \"%1\" >").arg(point), point, quint8(c), PointValue(cal, c - 1, m, true)))
-                return false;
-        }
-        const struct
-        {
-            const char *Name;
-            TStatInput Input;
-            bool HallTolerant;
-        } limits[] = {{"ParHiLim", siUpperLimit, false}, {"ParLoLim", siLowerLimit, false}, {"ParOffset", siOffset, false},
-                      {"ParRough", siRough, true},       {"ParNDFT", siNDFT, true}};
-        const TStatData *series = s < b.SeriesCount() ? &b.Series(s) : nullptr;
-        for (const auto &limit : limits) {
-            const QString name = QString::fromLatin1(limit.Name);
-            const double value = series ? series->Input(limit.Input) : NoValue;
-            if (!WriteParam(QStringLiteral("%1.5 Write \"%2\" >").arg(c).arg(name), name, quint8(p), SingleValue(value),
-                            hall && limit.HallTolerant))
-                return false;
-        }
+        if (!WriteCalibration(FPlan.FirstCalibration + system) || !WriteLimits(system))
+            return false;
         Step();
+    }
+    return true;
+}
+
+bool TBatchUpload::WriteCalibration(int c)
+{
+    if (c < 1 || c > TCalibrationData::RecordCount)
+        return true;
+    const TBuffer calType = WordValue(FBatch->CalTypeNumber());
+    const TCalibrationData &cal = FBatch->CalibrationData();
+    for (int m = 0; m < 5; ++m) {
+        const QString prefix = QStringLiteral("%1.%2 ").arg(c).arg(m);
+        const QString point = QStringLiteral("CalPnt%1").arg(m);
+        if (!WriteParam(prefix + QStringLiteral("Write \"CalTyp\" >"), QStringLiteral("CalTyp"), quint8(c), calType)
+            || !WriteParam(prefix + QStringLiteral("Write \"%1\" >").arg(point), point, quint8(c), PointValue(cal, c - 1, m, true)))
+            return false;
+    }
+    return true;
+}
+
+bool TBatchUpload::WriteLimits(int system)
+{
+    const int c = FPlan.FirstCalibration + system;
+    const int p = FPlan.FirstSeriesIndex + system;
+    // Systems beyond the batch's series take its last series.
+    const int s = std::min(system, std::max(0, FBatch->SeriesCount() - 1));
+    const TStatData *series = s < FBatch->SeriesCount() ? &FBatch->Series(s) : nullptr;
+    const bool hall = FSensorFlags & sfHall;
+    const struct
+    {
+        const char *Name;
+        TStatInput Input;
+        bool HallTolerant;
+    } limits[] = {{"ParHiLim", siUpperLimit, false}, {"ParLoLim", siLowerLimit, false}, {"ParOffset", siOffset, false},
+                  {"ParRough", siRough, true},       {"ParNDFT", siNDFT, true}};
+    for (const auto &limit : limits) {
+        const QString name = QString::fromLatin1(limit.Name);
+        const double value = series ? series->Input(limit.Input) : NoValue;
+        if (!WriteParam(QStringLiteral("%1.5 Write \"%2\" >").arg(c).arg(name), name, quint8(p), SingleValue(value),
+                        hall && limit.HallTolerant))
+            return false;
     }
     return true;
 }

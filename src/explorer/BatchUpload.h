@@ -103,6 +103,10 @@ private:
     bool InsertElement(TGaugeTreeNode *target, uint8_t type, const QString &user);
     bool WriteParameters();
     bool WriteCalibrationsAndLimits();
+    // Points 0-4 of calibration c, each after its "CalTyp".
+    bool WriteCalibration(int c);
+    // Limits, offset, roughness and NDFT of one measuring system.
+    bool WriteLimits(int system);
     void RollBack();
     // The handle of the parameter-set node the batch names; 0 when none,
     // -1 when the batch cannot be written (message in FErrorText).
