@@ -1,6 +1,5 @@
 #include "ExplorerSession.h"
 
-#include "app/IniFile.h"
 #include "app/Settings.h"
 #include "explorer/BatchUpload.h"
 #include "store/batch/BatchObject.h"
@@ -21,18 +20,6 @@ struct TUploadFile
     QString Name;
 };
 
-// The name an element gets: --name, else the batch's or parameter set's own
-// name, else the file name; the gauge keeps 15 characters of the latter two.
-QString ElementName(const TUploadFile &file, const QString &given, const QString &ownName)
-{
-    if (!given.isEmpty())
-        return given;
-    QString name = ownName.trimmed();
-    if (name.isEmpty())
-        name = QFileInfo(file.Path).completeBaseName();
-    return name.left(TBatchUpload::MaxNameLength);
-}
-
 // Reads the files before the gauge is touched; false (with the reason on
 // stderr) for a file that cannot be uploaded.
 bool LoadFiles(TCliContext &context, IUserDialog &dialog, const QString &name, std::vector<TUploadFile> &files)
@@ -51,13 +38,11 @@ bool LoadFiles(TCliContext &context, IUserDialog &dialog, const QString &name, s
         QString ownName;
         if (extension == QLatin1String("zqp") && ultrasonic) {
             file.ParameterSet = true;
-            const TIniFile set(file.Path);
-            const QString section = QStringLiteral("HarmodeltaParameter");
-            if (set.ReadInteger(section, QStringLiteral("Version"), 0) <= 0) {
+            if (!TBatchUpload::IsParameterSetFile(file.Path)) {
                 context.err << "Not a parameter-set file: " << path << Qt::endl;
                 return false;
             }
-            ownName = set.ReadString(section, QStringLiteral("Name"));
+            ownName = TBatchUpload::ParameterSetFileName(file.Path);
         } else if (extension == batchExtension) {
             file.Batch = std::make_unique<TBatchObject>(file.Path, &dialog);
             if (file.Batch->FileRejected())
@@ -68,7 +53,7 @@ bool LoadFiles(TCliContext &context, IUserDialog &dialog, const QString &name, s
                         << (ultrasonic ? " or .zqp" : "") << ")" << Qt::endl;
             return false;
         }
-        file.Name = ElementName(file, name, ownName);
+        file.Name = name.isEmpty() ? TBatchUpload::DefaultName(ownName, file.Path) : name;
         if (const QString problem = TBatchUpload::NameProblem(file.Name, nullptr); !problem.isEmpty()) {
             context.err << PrintableText(problem) << Qt::endl;
             return false;

@@ -3,6 +3,7 @@
 #include "BatchDownload.h"
 #include "GaugeExplorer.h"
 
+#include "app/IniFile.h"
 #include "app/UserDialog.h"
 #include "comm/TransactionSettingsGuard.h"
 #include "store/batch/BatchObject.h"
@@ -113,6 +114,23 @@ QString TBatchUpload::NameProblem(const QString &name, const TGaugeTreeNode *par
         }
     }
     return {};
+}
+
+QString TBatchUpload::DefaultName(const QString &ownName, const QString &file)
+{
+    const QString name = ownName.trimmed();
+    return (name.isEmpty() ? QFileInfo(file).completeBaseName() : name).left(MaxNameLength);
+}
+
+QString TBatchUpload::ParameterSetFileName(const QString &zqpFile)
+{
+    return TIniFile(zqpFile).ReadString(QStringLiteral("HarmodeltaParameter"), QStringLiteral("Name"));
+}
+
+bool TBatchUpload::IsParameterSetFile(const QString &zqpFile)
+{
+    return QFileInfo(zqpFile).isFile()
+        && TIniFile(zqpFile).ReadInteger(QStringLiteral("HarmodeltaParameter"), QStringLiteral("Version"), 0) > 0;
 }
 
 bool TBatchUpload::MemoryFull()

@@ -74,6 +74,14 @@ public:
     // Why name cannot be a new element under parent on the gauge (parent
     // null: the name alone); empty when it can.
     static QString NameProblem(const QString &name, const TGaugeTreeNode *parent);
+    // The name a file's element gets when none is given: ownName (the
+    // batch's or parameter set's), else the file's name, cut to 15.
+    static QString DefaultName(const QString &ownName, const QString &file);
+    // The "Name" of a parameter-set file; empty when it has none.
+    static QString ParameterSetFileName(const QString &zqpFile);
+    // A parameter-set file: section "HarmodeltaParameter" with a "Version" above 0.
+    static bool IsParameterSetFile(const QString &zqpFile);
+
     // The gauge's full-memory check; a query without answer does not refuse.
     bool MemoryFull();
 

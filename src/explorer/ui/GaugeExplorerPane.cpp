@@ -521,7 +521,7 @@ bool TGaugeExplorerPane::Upload(const QStringList &files, TGaugeTreeNode *target
         QString name;
         bool done = false;
         if (ultrasonic && info.suffix().compare(QLatin1String("zqp"), Qt::CaseInsensitive) == 0) {
-            name = info.completeBaseName().left(TBatchUpload::MaxNameLength);
+            name = TBatchUpload::DefaultName(TBatchUpload::ParameterSetFileName(file), file);
             done = upload.WriteParameterSet(file, target, name);
         } else if (info.suffix().compare(FMain.Info().BatchExtension(), Qt::CaseInsensitive) == 0) {
             TBatchObject batch(file, &dialog);
@@ -529,8 +529,7 @@ bool TGaugeExplorerPane::Upload(const QStringList &files, TGaugeTreeNode *target
                 all = false;
                 break;
             }
-            name = (batch.BatchName().trimmed().isEmpty() ? info.completeBaseName() : batch.BatchName().trimmed())
-                       .left(TBatchUpload::MaxNameLength);
+            name = TBatchUpload::DefaultName(batch.BatchName(), file);
             done = upload.WriteBatch(batch, target, name);
         } else {
             dialog.ShowMessage(QStringLiteral("File type not supported!"));
