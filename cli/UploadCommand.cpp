@@ -20,18 +20,6 @@ struct TUploadFile
     QString Name;
 };
 
-// The name an element gets: --name, else the batch's own name, else the file
-// name; the gauge keeps 15 characters of the latter two.
-QString ElementName(const TUploadFile &file, const QString &given)
-{
-    if (!given.isEmpty())
-        return given;
-    QString name = file.Batch ? file.Batch->BatchName().trimmed() : QString();
-    if (name.isEmpty())
-        name = QFileInfo(file.Path).completeBaseName();
-    return name.left(TBatchUpload::MaxNameLength);
-}
-
 // Reads the files before the gauge is touched; false (with the reason on
 // stderr) for a file that cannot be uploaded.
 bool LoadFiles(TCliContext &context, IUserDialog &dialog, const QString &name, std::vector<TUploadFile> &files)
@@ -47,18 +35,25 @@ bool LoadFiles(TCliContext &context, IUserDialog &dialog, const QString &name, s
             context.err << "No such file: " << path << Qt::endl;
             return false;
         }
+        QString ownName;
         if (extension == QLatin1String("zqp") && ultrasonic) {
             file.ParameterSet = true;
+            if (!TBatchUpload::IsParameterSetFile(file.Path)) {
+                context.err << "Not a parameter-set file: " << path << Qt::endl;
+                return false;
+            }
+            ownName = TBatchUpload::ParameterSetFileName(file.Path);
         } else if (extension == batchExtension) {
             file.Batch = std::make_unique<TBatchObject>(file.Path, &dialog);
             if (file.Batch->FileRejected())
                 return false;
+            ownName = file.Batch->BatchName();
         } else {
             context.err << "Not a file for the gauge: " << path << " (." << batchExtension
                         << (ultrasonic ? " or .zqp" : "") << ")" << Qt::endl;
             return false;
         }
-        file.Name = ElementName(file, name);
+        file.Name = name.isEmpty() ? TBatchUpload::DefaultName(ownName, file.Path) : name;
         if (const QString problem = TBatchUpload::NameProblem(file.Name, nullptr); !problem.isEmpty()) {
             context.err << PrintableText(problem) << Qt::endl;
             return false;
@@ -136,18 +131,32 @@ int RunUpload(TCliContext &context)
     settings.Load(TProgramInfo::Current().SettingsFile(), TProgramInfo::Current().Brand());
     TBatchUpload upload(explorer);
     upload.RestoreReadings = settings.RestoreReadings;
+    // Every name is checked against the directory (as just read) and the
+    // other files before the first write.
+    QStringList names;
+    for (const TUploadFile &file : files) {
+        QString problem = compact ? QString() : TBatchUpload::NameProblem(file.Name, target);
+        if (problem.isEmpty() && names.contains(file.Name, Qt::CaseInsensitive))
+            problem = QStringLiteral("Two files would get the same name.");
+        if (!problem.isEmpty()) {
+            context.err << PrintableText(problem) << " (" << PrintableText(file.Name) << ")" << Qt::endl;
+            return cliUsage;
+        }
+        names << file.Name;
+    }
+
     // The transfer log starts afresh with every write; the file gets them all.
     TTransferLog log;
     int result = cliOk;
+    TGaugeFileSteps &steps = explorer.Steps();
+    explorer.Log().Start();
+    if (!steps.EnterPCMode(true)) {
+        context.err << "The gauge could not be put into PC mode." << Qt::endl;
+        steps.LeavePCMode();
+        return cliFailed;
+    }
+    log.Append(explorer.Log().Text());
     for (const TUploadFile &file : files) {
-        if (!compact) {
-            // Names the gauge already has below the target come from the tree just read.
-            if (const QString problem = TBatchUpload::NameProblem(file.Name, target); !problem.isEmpty()) {
-                context.err << PrintableText(problem) << " (" << PrintableText(file.Name) << ")" << Qt::endl;
-                result = cliUsage;
-                break;
-            }
-        }
         const bool written = file.ParameterSet ? upload.WriteParameterSet(file.Path, target, file.Name)
                                                : upload.WriteBatch(*file.Batch, target, file.Name);
         log.Append(explorer.Log().Text());
@@ -163,6 +172,15 @@ int RunUpload(TCliContext &context)
             break;
         }
     }
+    // The batch that was active before is active again.
+    explorer.Log().Start();
+    const bool left = steps.LeavePCMode();
+    explorer.CheckTimer().stop();
+    if (!left && result == cliOk) {
+        context.err << "The gauge did not leave PC mode." << Qt::endl;
+        result = cliFailed;
+    }
+    log.Append(explorer.Log().Text());
     if (!logFile.isEmpty()) {
         QString error;
         if (!log.SaveToFile(logFile, &error)) {

@@ -1,7 +1,9 @@
 #include "BatchUpload.h"
 
+#include "BatchDownload.h"
 #include "GaugeExplorer.h"
 
+#include "app/IniFile.h"
 #include "app/UserDialog.h"
 #include "comm/TransactionSettingsGuard.h"
 #include "store/batch/BatchObject.h"
@@ -60,6 +62,9 @@ TBuffer TextValue(const QString &text)
 {
     TBuffer buffer;
     buffer.Append(text.toLatin1().left(255));
+    // An empty text still needs a value byte: its end.
+    if (buffer.Count() == 0)
+        buffer.Append(quint8(0));
     return buffer;
 }
 
@@ -94,9 +99,13 @@ QString TBatchUpload::NameProblem(const QString &name, const TGaugeTreeNode *par
         return QStringLiteral("The name \"%1\" is longer than %2 characters.").arg(name).arg(MaxNameLength);
     if (name.contains(u'/') || name.contains(u'\\'))
         return QStringLiteral("The name \"%1\" contains \"/\" or \"\\\".").arg(name);
+    // The characters the gauge shows, as the new-batch dialog offers them.
+    static const QString Marks = QStringLiteral("+-*:,.()_ ");
     for (const QChar c : name) {
-        if (c.unicode() > 0xFF || c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
-            return QStringLiteral("The name \"%1\" contains the character \"%2\", which the gauge cannot show.").arg(name, c);
+        const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+        if (!letter && !Marks.contains(c))
+            return QStringLiteral("The name \"%1\" contains \"%2\"; a name on the gauge takes the letters A-Z and a-z, "
+                                  "digits, blanks and + - * : , . ( ) _").arg(name, c);
     }
     if (parent) {
         for (const auto &child : parent->Children()) {
@@ -105,6 +114,23 @@ QString TBatchUpload::NameProblem(const QString &name, const TGaugeTreeNode *par
         }
     }
     return {};
+}
+
+QString TBatchUpload::DefaultName(const QString &ownName, const QString &file)
+{
+    const QString name = ownName.trimmed();
+    return (name.isEmpty() ? QFileInfo(file).completeBaseName() : name).left(MaxNameLength);
+}
+
+QString TBatchUpload::ParameterSetFileName(const QString &zqpFile)
+{
+    return TIniFile(zqpFile).ReadString(QStringLiteral("HarmodeltaParameter"), QStringLiteral("Name"));
+}
+
+bool TBatchUpload::IsParameterSetFile(const QString &zqpFile)
+{
+    return QFileInfo(zqpFile).isFile()
+        && TIniFile(zqpFile).ReadInteger(QStringLiteral("HarmodeltaParameter"), QStringLiteral("Version"), 0) > 0;
 }
 
 bool TBatchUpload::MemoryFull()
@@ -146,7 +172,9 @@ bool TBatchUpload::Fail(const QString &message)
 void TBatchUpload::Step()
 {
     TTransferLog &log = FExplorer.Log();
-    log.Step();
+    // The counts of the sensor table are estimates: 100 % is for the end.
+    if (log.Count() + 1 < log.Total())
+        log.Step();
     FExplorer.Dialog().ShowProgress(log.Count(), log.Total());
 }
 
@@ -157,12 +185,18 @@ bool TBatchUpload::HasParam(const QString &name) const
 
 // ---- the write
 
-bool TBatchUpload::WriteBatch(const TBatchObject &batch, TGaugeTreeNode *target, const QString &name)
+void TBatchUpload::Clear()
 {
     FErrorText.clear();
     FHandle = FNewTreeIndex = -1;
     FCreatedFiles.clear();
     FInsertTried = FReadingsWritten = false;
+    FParameterSetHandle = 0;
+}
+
+bool TBatchUpload::WriteBatch(const TBatchObject &batch, TGaugeTreeNode *target, const QString &name)
+{
+    Clear();
     TGaugeTreeNode *root = FExplorer.Root();
     if (!root || !target)
         return Refuse(QStringLiteral("No gauge is connected."));
@@ -182,22 +216,26 @@ bool TBatchUpload::WriteBatch(const TBatchObject &batch, TGaugeTreeNode *target,
         if (FParameterSetHandle < 0)
             return Refuse(FErrorText);
     }
+    FPlan = PlanFor(FSensorFlags, batch.TargetNumber());
+    return RunWrite(FPlan.Steps, compact ? target->Data.Name : name,
+                    [&] { return compact ? WriteCompactBatch(target) : WriteDirectoryBatch(target); });
+}
 
+bool TBatchUpload::RunWrite(int steps, const QString &label, const std::function<bool()> &write)
+{
     const bool busy = FExplorer.Busy();
     if (!busy)
         FExplorer.BeginBusy(true);
-    TZYKComm2Item &item = FExplorer.Connection();
-    TTransactionSettingsGuard settings(item);
+    TTransactionSettingsGuard settings(FExplorer.Connection());
     bool done = false;
     if (MemoryFull()) {
         Refuse(FullMemoryText);
     } else {
-        FPlan = PlanFor(FSensorFlags, batch.TargetNumber());
         TTransferLog &log = FExplorer.Log();
         log.Start();
-        log.SetTotal(FPlan.Steps);
-        log.SetCurrentFile(compact ? target->Data.Name : name);
-        done = compact ? WriteCompactBatch(target) : WriteDirectoryBatch(target);
+        log.SetTotal(steps);
+        log.SetCurrentFile(label);
+        done = write();
         log.SetTotal(1);
         log.Step();
         FExplorer.Dialog().ShowProgress(0, 0);
@@ -383,9 +421,6 @@ bool TBatchUpload::WriteParameters()
 
 bool TBatchUpload::WriteCalibrationsAndLimits()
 {
-    const TBatchObject &b = *FBatch;
-    const bool hall = FSensorFlags & sfHall;
-    const TBuffer calType = WordValue(b.CalTypeNumber());
     // Every calibration written is marked present: a download asks each
     // one's "CalAvail" and gives up on a calibration without it.
     for (int system = 0; system < FPlan.Systems; ++system) {
@@ -393,38 +428,53 @@ bool TBatchUpload::WriteCalibrationsAndLimits()
         if (!WriteParam(QStringLiteral("Write \"CalAvail\" >"), QStringLiteral("CalAvail"), quint8(c), ByteValue(1)))
             return false;
     }
-    if (!WriteParam(QStringLiteral("Write \"CalTyp\" >"), QStringLiteral("CalTyp"), 0, calType))
+    if (!WriteParam(QStringLiteral("Write \"CalTyp\" >"), QStringLiteral("CalTyp"), 0, WordValue(FBatch->CalTypeNumber())))
         return false;
-    const TCalibrationData &cal = b.CalibrationData();
-    const int lastSeries = std::max(0, b.SeriesCount() - 1);
     for (int system = 0; system < FPlan.Systems; ++system) {
-        const int c = FPlan.FirstCalibration + system;
-        const int p = FPlan.FirstSeriesIndex + system;
-        const int s = std::min(system, lastSeries);
-        const bool record = c >= 1 && c <= TCalibrationData::RecordCount;
-        for (int m = 0; m < 5 && record; ++m) {
-            const QString prefix = QStringLiteral("%1.%2 ").arg(c).arg(m);
-            const QString point = QStringLiteral("CalPnt%1").arg(m);
-            if (!WriteParam(prefix + QStringLiteral("Write \"CalTyp\" >"), QStringLiteral("CalTyp"), quint8(c), calType)
-                || !WriteParam(prefix + QStringLiteral("Write \"%1\" >").arg(point), point, quint8(c), PointValue(cal, c - 1, m, true)))
-                return false;
-        }
-        const struct
-        {
-            const char *Name;
-            TStatInput Input;
-            bool HallTolerant;
-        } limits[] = {{"ParHiLim", siUpperLimit, false}, {"ParLoLim", siLowerLimit, false}, {"ParOffset", siOffset, false},
-                      {"ParRough", siRough, true},       {"ParNDFT", siNDFT, true}};
-        const TStatData *series = s < b.SeriesCount() ? &b.Series(s) : nullptr;
-        for (const auto &limit : limits) {
-            const QString name = QString::fromLatin1(limit.Name);
-            const double value = series ? series->Input(limit.Input) : NoValue;
-            if (!WriteParam(QStringLiteral("%1.5 Write \"%2\" >").arg(c).arg(name), name, quint8(p), SingleValue(value),
-                            hall && limit.HallTolerant))
-                return false;
-        }
+        if (!WriteCalibration(FPlan.FirstCalibration + system) || !WriteLimits(system))
+            return false;
         Step();
+    }
+    return true;
+}
+
+bool TBatchUpload::WriteCalibration(int c)
+{
+    if (c < 1 || c > TCalibrationData::RecordCount)
+        return true;
+    const TBuffer calType = WordValue(FBatch->CalTypeNumber());
+    const TCalibrationData &cal = FBatch->CalibrationData();
+    for (int m = 0; m < 5; ++m) {
+        const QString prefix = QStringLiteral("%1.%2 ").arg(c).arg(m);
+        const QString point = QStringLiteral("CalPnt%1").arg(m);
+        if (!WriteParam(prefix + QStringLiteral("Write \"CalTyp\" >"), QStringLiteral("CalTyp"), quint8(c), calType)
+            || !WriteParam(prefix + QStringLiteral("Write \"%1\" >").arg(point), point, quint8(c), PointValue(cal, c - 1, m, true)))
+            return false;
+    }
+    return true;
+}
+
+bool TBatchUpload::WriteLimits(int system)
+{
+    const int c = FPlan.FirstCalibration + system;
+    const int p = FPlan.FirstSeriesIndex + system;
+    // Systems beyond the batch's series take its last series.
+    const int s = std::min(system, std::max(0, FBatch->SeriesCount() - 1));
+    const TStatData *series = s < FBatch->SeriesCount() ? &FBatch->Series(s) : nullptr;
+    const bool hall = FSensorFlags & sfHall;
+    const struct
+    {
+        const char *Name;
+        TStatInput Input;
+        bool HallTolerant;
+    } limits[] = {{"ParHiLim", siUpperLimit, false}, {"ParLoLim", siLowerLimit, false}, {"ParOffset", siOffset, false},
+                  {"ParRough", siRough, true},       {"ParNDFT", siNDFT, true}};
+    for (const auto &limit : limits) {
+        const QString name = QString::fromLatin1(limit.Name);
+        const double value = series ? series->Input(limit.Input) : NoValue;
+        if (!WriteParam(QStringLiteral("%1.5 Write \"%2\" >").arg(c).arg(name), name, quint8(p), SingleValue(value),
+                        hall && limit.HallTolerant))
+            return false;
     }
     return true;
 }
@@ -557,8 +607,10 @@ bool TBatchUpload::WriteParam(const QString &logText, const QString &name, quint
         log.BeginLine(logText);
     const bool known = HasParam(name);
     const bool done = known && FExplorer.Reliably([&] { return gauge.WriteParamByName(FRoot->ParamList, name, value, index); });
-    if (!logText.isEmpty())
+    if (!logText.isEmpty()) {
         log.EndLine(done ? QStringLiteral("OK") : (hallTolerant ? HallNote : QStringLiteral("Error")));
+        Step();
+    }
     return done || hallTolerant;
 }
 
@@ -611,10 +663,7 @@ bool TBatchUpload::ReadBack(quint32 length, QByteArray &bytes)
 
 bool TBatchUpload::WriteParameterSet(const QString &zqpFile, TGaugeTreeNode *target, const QString &name)
 {
-    FErrorText.clear();
-    FHandle = FNewTreeIndex = -1;
-    FCreatedFiles.clear();
-    FInsertTried = false;
+    Clear();
     TGaugeTreeNode *root = FExplorer.Root();
     if (!root || !target)
         return Refuse(QStringLiteral("No gauge is connected."));
@@ -629,62 +678,57 @@ bool TBatchUpload::WriteParameterSet(const QString &zqpFile, TGaugeTreeNode *tar
     TZQParamFile file(&FExplorer.Dialog());
     if (!QFileInfo(zqpFile).isFile() || !file.Read(data, zqpFile, false))
         return Refuse(QStringLiteral("The parameter-set file %1 cannot be read.").arg(zqpFile));
+    return RunWrite(ParamSetSteps, name, [&] { return WriteParameterBlock(data, target); });
+}
 
-    const bool busy = FExplorer.Busy();
-    if (!busy)
-        FExplorer.BeginBusy(true);
-    TTransactionSettingsGuard settings(FExplorer.Connection());
-    bool done = false;
-    if (MemoryFull()) {
-        Refuse(FullMemoryText);
-    } else {
-        TTransferLog &log = FExplorer.Log();
-        log.Start();
-        log.SetTotal(ParamSetSteps);
-        log.SetCurrentFile(name);
-        done = AllocateHandle();
-        QByteArray block;
-        if (done) {
-            // The block carries its own handle, which exists only now.
-            block = TZQParamBlock::FromRecord(data, quint16(FHandle));
-            FCreatedFiles.emplace_back(6, 0);
-            done = FExplorer.Steps().CreateOrOpenFile(6, quint16(FHandle), 0);
-            Step();
-        }
-        QString failure = FailedToCreateText.arg(name);
-        if (done) {
-            log.BeginLine(QStringLiteral("Write parameter block >"));
-            for (qsizetype at = 0; done && at < block.size(); at += WriteChunk) {
-                done = WriteAt(quint32(at), block.mid(at, WriteChunk));
-                Step();
-            }
-            log.EndLine(done ? QStringLiteral("OK") : QStringLiteral("Error"));
-        }
-        if (done) {
-            log.BeginLine(QStringLiteral("Read parameter block >"));
-            TGauge2 &gauge = FExplorer.Gauge();
-            QByteArray back;
-            const bool reopened = FExplorer.Reliably([&] { return gauge.FileClose.Execute(); })
-                && FExplorer.Reliably([&] { return gauge.FileOpen.Execute(6, quint16(FHandle), 0) && gauge.FileOpen.Reply.Count() == 4; });
-            const quint32 size = gauge.FileOpen.FileSize;
-            done = reopened && size == quint32(block.size()) && ReadBack(size, back) && back == block;
-            log.EndLine(done ? QStringLiteral("OK") : QStringLiteral("Error"));
-            if (reopened && !done)
-                failure = WriteParameterText;
-        }
-        const bool closed = FExplorer.Steps().CloseFile();
-        done = done && closed && InsertElement(target, etParameterSet, QStringLiteral("PC"));
-        if (!done) {
-            RollBack();
-            Fail(failure);
-        }
-        log.SetTotal(1);
-        log.Step();
-        FExplorer.Dialog().ShowProgress(0, 0);
+bool TBatchUpload::WriteParameterBlock(const TZQDiagramData &data, TGaugeTreeNode *target)
+{
+    QByteArray block;
+    bool done = AllocateHandle();
+    if (done) {
+        // The block carries its own handle, which exists only now.
+        block = TZQParamBlock::FromRecord(data, quint16(FHandle));
+        FCreatedFiles.emplace_back(6, 0);
+        done = FExplorer.Steps().CreateOrOpenFile(6, quint16(FHandle), 0);
+        Step();
     }
-    if (!busy)
-        FExplorer.EndBusy();
-    if (!done)
-        FHandle = FNewTreeIndex = -1;
+    // Nothing on the gauge yet: the gauge could not be read or written at all.
+    QString failure = done ? FailedToCreateText.arg(FName) : TBatchDownload::ReadingErrorText;
+    done = done && WriteBlock(block) && BlockReadsBack(block, failure);
+    const bool closed = FExplorer.Steps().CloseFile();
+    done = done && closed && InsertElement(target, etParameterSet, QStringLiteral("PC"));
+    if (done)
+        return true;
+    RollBack();
+    return Fail(failure);
+}
+
+bool TBatchUpload::WriteBlock(const QByteArray &block)
+{
+    TTransferLog &log = FExplorer.Log();
+    log.BeginLine(QStringLiteral("Write parameter block >"));
+    bool done = true;
+    for (qsizetype at = 0; done && at < block.size(); at += WriteChunk) {
+        done = WriteAt(quint32(at), block.mid(at, WriteChunk));
+        Step();
+    }
+    log.EndLine(done ? QStringLiteral("OK") : QStringLiteral("Error"));
     return done;
+}
+
+bool TBatchUpload::BlockReadsBack(const QByteArray &block, QString &failure)
+{
+    TTransferLog &log = FExplorer.Log();
+    TGauge2 &gauge = FExplorer.Gauge();
+    log.BeginLine(QStringLiteral("Read parameter block >"));
+    // Opened again, the gauge reports the size it holds.
+    const bool reopened = FExplorer.Reliably([&] { return gauge.FileClose.Execute(); })
+        && FExplorer.Reliably([&] { return gauge.FileOpen.Execute(6, quint16(FHandle), 0) && gauge.FileOpen.Reply.Count() == 4; });
+    const quint32 size = gauge.FileOpen.FileSize;
+    QByteArray back;
+    const bool same = reopened && size == quint32(block.size()) && ReadBack(size, back) && back == block;
+    log.EndLine(same ? QStringLiteral("OK") : QStringLiteral("Error"));
+    if (reopened && !same)
+        failure = WriteParameterText;
+    return same;
 }

@@ -11,11 +11,14 @@
 // goes to: on a gauge with directories the directory to put it in (the
 // root for the top level), on a compact gauge the empty batch entry to fill
 // (name is not used there: the entry keeps its own). name is the element's
-// name on the gauge (at most 15 characters of Latin-1, no "/" or "\", not a
-// sibling's name); it is checked before anything is written.
+// name on the gauge (1 to 15 of the letters A-Z, a-z, digits, blanks and
+// + - * : , . ( ) _, not a sibling's name: NameProblem); it is checked
+// before anything is written.
 //
-// Runs inside a busy section of the explorer (opened here when none is
-// open); progress and the step lines go to explorer.Log() (TTransferLog),
+// The caller puts the gauge into PC mode around the write, closing its
+// active batch (explorer.Steps().EnterPCMode(true) ... LeavePCMode()), as
+// the command line and the explorer pane do. Runs inside a busy section of
+// the explorer (opened here when none is open); progress and the step lines go to explorer.Log() (TTransferLog),
 // messages ("Full memory capacity !", "Failed to create file: NAME !") to
 // explorer.Dialog(). A failure after something was written on the gauge
 // removes what this write created, so the gauge is left as it was.
@@ -28,12 +31,13 @@
 #include <QString>
 
 #include <cstdint>
-#include <optional>
+#include <functional>
 #include <utility>
 #include <vector>
 
 class TBatchObject;
 class TGaugeExplorer;
+class TZQDiagramData;
 
 class TBatchUpload
 {
@@ -67,9 +71,17 @@ public:
     int NewHandle() const { return FHandle; }
     int NewTreeIndex() const { return FNewTreeIndex; }
 
-    // Why name cannot be a new element under parent on the gauge; empty
-    // when it can.
+    // Why name cannot be a new element under parent on the gauge (parent
+    // null: the name alone); empty when it can.
     static QString NameProblem(const QString &name, const TGaugeTreeNode *parent);
+    // The name a file's element gets when none is given: ownName (the
+    // batch's or parameter set's), else the file's name, cut to 15.
+    static QString DefaultName(const QString &ownName, const QString &file);
+    // The "Name" of a parameter-set file; empty when it has none.
+    static QString ParameterSetFileName(const QString &zqpFile);
+    // A parameter-set file: section "HarmodeltaParameter" with a "Version" above 0.
+    static bool IsParameterSetFile(const QString &zqpFile);
+
     // The gauge's full-memory check; a query without answer does not refuse.
     bool MemoryFull();
 
@@ -83,6 +95,10 @@ private:
     };
     static TSensorPlan PlanFor(quint8 sensorFlags, int targetNumber);
 
+    void Clear();
+    // The frame of every write: busy section, memory check, the log started
+    // with steps and label, progress to 100 % at the end.
+    bool RunWrite(int steps, const QString &label, const std::function<bool()> &write);
     bool Refuse(const QString &message);
     bool Fail(const QString &message);
     void Step();
@@ -95,6 +111,10 @@ private:
     bool InsertElement(TGaugeTreeNode *target, uint8_t type, const QString &user);
     bool WriteParameters();
     bool WriteCalibrationsAndLimits();
+    // Points 0-4 of calibration c, each after its "CalTyp".
+    bool WriteCalibration(int c);
+    // Limits, offset, roughness and NDFT of one measuring system.
+    bool WriteLimits(int system);
     void RollBack();
     // The handle of the parameter-set node the batch names; 0 when none,
     // -1 when the batch cannot be written (message in FErrorText).
@@ -104,6 +124,13 @@ private:
     bool WriteCompactBatch(TGaugeTreeNode *entry);
     bool WriteCompactParameters();
     void RollBackCompact(int previousActive);
+
+    // ---- parameter sets
+    bool WriteParameterBlock(const TZQDiagramData &data, TGaugeTreeNode *target);
+    bool WriteBlock(const QByteArray &block);
+    // False (and failure "Error write parameter !" when the gauge held other
+    // bytes) unless the gauge holds exactly block.
+    bool BlockReadsBack(const QByteArray &block, QString &failure);
 
     // ---- parameters and files
     // One parameter write; logText empty: no line of its own. With

@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -219,9 +220,11 @@ TEST_F(UploadE2e, BatchGoesIntoTheDirectoryAndComesBackTheSame)
     QFile log(Dir() + QStringLiteral("/upload.log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromLatin1(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    ASSERT_GE(lines.size(), 2);
-    EXPECT_TRUE(lines[lines.size() - 2].endsWith(QLatin1String("Write \"ParBlkSize\" > OK"))) << lines[lines.size() - 2].toStdString();
-    EXPECT_TRUE(lines.last().endsWith(QLatin1String("Close parameter file > OK"))) << lines.last().toStdString();
+    // The write ends with the block size and the closed parameter file (PC mode is left after it).
+    const qsizetype close = lines.indexOf(QRegularExpression(QStringLiteral(".*Close parameter file > OK")));
+    ASSERT_GT(close, 0) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[close - 1].endsWith(QLatin1String("Write \"ParBlkSize\" > OK"))) << lines[close - 1].toStdString();
+    EXPECT_TRUE(lines.first().contains(QLatin1String("Get active batch treeindex >"))) << lines.first().toStdString();
 }
 
 // A refused "ParHiLim" takes back everything: no element, no file of the
@@ -333,16 +336,20 @@ TEST_F(UploadE2e, CompactGaugeFillsOnlyAnEmptyEntry)
     EXPECT_EQ(entry[QStringLiteral("series")].toArray().size(), 1);
 }
 
-// With RestoreReadings the readings go along as 3-byte records, and the
-// batch is not marked as one with time stamps.
-TEST_F(UploadE2e, RestoredReadingsArriveAsTheyWere)
+void RestoreReadingsSetting(const QString &home)
 {
-    const QString config = Dir() + QStringLiteral("/config/Dalvo 7");
+    const QString config = home + QStringLiteral("/config/Dalvo 7");
     ASSERT_TRUE(QDir().mkpath(config));
     QFile settings(config + QStringLiteral("/Settings.ini"));
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
     settings.write("[Debug]\r\nRestoreReadings=1\r\n");
-    settings.close();
+}
+
+// With RestoreReadings the readings go along as 3-byte records, and the
+// batch is not marked as one with time stamps.
+TEST_F(UploadE2e, RestoredReadingsArriveAsTheyWere)
+{
+    RestoreReadingsSetting(Dir());
     {
         TBatchObject batch(Batch);
         batch.SetTimeStamp(true);
@@ -401,4 +408,42 @@ TEST_F(UploadE2e, ParameterSetArrivesWholeUnderItsNewHandle)
     EXPECT_EQ(copy[QStringLiteral("user")].toString(), QStringLiteral("PC"));
     const QJsonObject floor = FindEntry(tree, QStringLiteral("Floor 2"));
     EXPECT_EQ(floor[QStringLiteral("parameters")][QStringLiteral("ZQParSetHdl")].toInt(), handle);
+}
+
+// A failed fill of a compact entry removes only the files it made and
+// makes the batch active again that was active before.
+TEST_F(UploadE2e, FailedCompactFillLeavesTheGaugeAsItWas)
+{
+    TGaugeRun gauge(QStringLiteral("compact-gauge"), {QStringLiteral("nak=FPW(ParHiLim)")}, Dir());
+    ASSERT_TRUE(gauge.Started());
+    const TCliRun run = gauge.Cli({QStringLiteral("upload"), Batch, QStringLiteral("--to"), QStringLiteral("Batch 03")});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Err.contains(QLatin1String("Failed to create file: Batch 03 !"))) << run.Err.toStdString();
+    const QJsonObject state = gauge.State();
+    QString error;
+    auto original = TGaugeSimulator::FromScenario(QStringLiteral("compact-gauge"), &error);
+    ASSERT_TRUE(original) << error.toStdString();
+    const QJsonObject before = original->State();
+    EXPECT_EQ(state[QStringLiteral("tree")], before[QStringLiteral("tree")]);
+    EXPECT_EQ(state[QStringLiteral("activeBatch")].toString(), QStringLiteral("Batch 04"));
+    QStringList created = Changes(state, QStringLiteral("createFile"));
+    QStringList removed = Changes(state, QStringLiteral("removeFile"));
+    created.sort();
+    removed.sort();
+    EXPECT_EQ(removed, created);
+    EXPECT_EQ(created.size(), 2);
+}
+
+// Readings the gauge refuses to store fail the upload, which is taken back.
+TEST_F(UploadE2e, RefusedReadingsWriteFailsTheUpload)
+{
+    RestoreReadingsSetting(Dir());
+    TGaugeRun gauge(QStringLiteral("demo"), {QStringLiteral("nak=FFW:*")}, Dir());
+    ASSERT_TRUE(gauge.Started());
+    const TCliRun run = gauge.Cli({QStringLiteral("upload"), Batch});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Err.contains(QLatin1String("Failed to create file: Girder 9 !"))) << run.Err.toStdString();
+    const QJsonObject state = gauge.State();
+    EXPECT_EQ(CountNamed(state[QStringLiteral("tree")].toArray(), QStringLiteral("Girder 9")), 0);
+    EXPECT_FALSE(state.contains(QStringLiteral("files")));
 }

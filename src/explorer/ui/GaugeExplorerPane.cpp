@@ -23,6 +23,9 @@
 #include "store/batch/BatchObject.h"
 
 #include <QAction>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -98,6 +101,8 @@ TGaugeExplorerPane::TGaugeExplorerPane(TMainScreen &main)
     tree->setItemDelegate(new TGaugeTreeDelegate(tree));
     tree->setIconSize(QSize(18, 18));
     tree->installEventFilter(this);
+    tree->viewport()->installEventFilter(this);
+    tree->viewport()->setAcceptDrops(true);
     connect(tree, &QTreeView::expanded, this, [this](const QModelIndex &index) { NodeExpanded(index, true); });
     connect(tree, &QTreeView::collapsed, this, [this](const QModelIndex &index) { NodeExpanded(index, false); });
 
@@ -399,6 +404,9 @@ void TGaugeExplorerPane::BusyChanged(bool busy)
 
 bool TGaugeExplorerPane::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == FMain.GaugePanel()->GaugeTreeView()->viewport()
+        && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop))
+        return TreeDropEvent(event);
     // Insert and Delete in the tree run the tree actions (when available).
     if (event->type() != QEvent::KeyPress || (FExplorer && FExplorer->Busy()))
         return QObject::eventFilter(watched, event);
@@ -546,6 +554,113 @@ bool TGaugeExplorerPane::ReadCheckedDirectories()
         unread->SetCheckedDeep(true);
         FExplorer->Model().EndChange();
     }
+}
+
+TFormTransfer &TGaugeExplorerPane::ShowTransferWindow()
+{
+    if (!FTransfer) {
+        FTransfer = new TFormTransfer(FExplorer->Log(), FMain.Settings().LogFile, &FMain);
+        connect(FTransfer, &TFormTransfer::CancelRequested, this, [this] {
+            if (FExplorer)
+                FExplorer->Cancel();
+        });
+    }
+    FTransfer->SetCompactGauge(FExplorer->Root()->Data.GaugeGroup != 3);
+    FTransfer->show();
+    return *FTransfer;
+}
+
+TGaugeTreeNode *TGaugeExplorerPane::UploadTarget(TGaugeTreeNode *node) const
+{
+    if (!FExplorer || !FExplorer->Root() || !FExplorer->FirmwareAccepted())
+        return nullptr;
+    if (!node)
+        node = FExplorer->Root();
+    const bool compact = FExplorer->Root()->Data.GaugeGroup != 3;
+    if (compact)
+        return node->Data.ElementType == etBatch && node->Overlay == ovNoDataFile ? node : nullptr;
+    if (node->Data.ElementType != etGauge && node->Data.ElementType != etDirectory)
+        node = node->Parent();
+    return node;
+}
+
+bool TGaugeExplorerPane::Upload(const QStringList &files, TGaugeTreeNode *target)
+{
+    target = UploadTarget(target);
+    if (!target || FExplorer->Busy() || files.isEmpty())
+        return false;
+    IUserDialog &dialog = FMain.Dialog();
+    const bool ultrasonic = FMain.Info().Edition() == edUltrasonic;
+    TBatchUpload upload(*FExplorer);
+    upload.RestoreReadings = FMain.Settings().RestoreReadings;
+    ShowTransferWindow();
+    bool all = FExplorer->Steps().EnterPCMode(true);
+    QString written;
+    for (const QString &file : files) {
+        if (!all)
+            break;
+        const QFileInfo info(file);
+        QString name;
+        bool done = false;
+        if (ultrasonic && info.suffix().compare(QLatin1String("zqp"), Qt::CaseInsensitive) == 0) {
+            name = TBatchUpload::DefaultName(TBatchUpload::ParameterSetFileName(file), file);
+            done = upload.WriteParameterSet(file, target, name);
+        } else if (info.suffix().compare(FMain.Info().BatchExtension(), Qt::CaseInsensitive) == 0) {
+            TBatchObject batch(file, &dialog);
+            if (batch.FileRejected()) {
+                all = false;
+                break;
+            }
+            name = TBatchUpload::DefaultName(batch.BatchName(), file);
+            done = upload.WriteBatch(batch, target, name);
+        } else {
+            dialog.ShowMessage(QStringLiteral("File type not supported!"));
+        }
+        if (FMain.Settings().LogFile)
+            SaveLog();
+        if (!done) {
+            all = false;
+            break;
+        }
+        written = target->Data.ElementType == etBatch ? target->Path() : target->Path() + u'\\' + name;
+        if (target->Data.ElementType != etBatch)
+            FExplorer->ReadChildren(target, false);
+    }
+    all = FExplorer->Steps().LeavePCMode() && all;
+    FTransfer->hide();
+    if (FDisconnectPending) {
+        Disconnect();
+        return false;
+    }
+    // The periodic check re-reads the changed directory and selects the new element.
+    if (!written.isEmpty())
+        FExplorer->RequestRefresh(target->Data.ElementType == etBatch ? target->Parent() : target, written);
+    FMain.Dialog().ShowStatus(all ? QStringLiteral("Completed") : upload.ErrorText());
+    return all;
+}
+
+bool TGaugeExplorerPane::TreeDropEvent(QEvent *event)
+{
+    auto *drop = static_cast<QDropEvent *>(event);
+    QStringList files;
+    for (const QUrl &url : drop->mimeData()->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    QTreeView *tree = FMain.GaugePanel()->GaugeTreeView();
+    TGaugeTreeNode *node = TExplorerModel::NodeOf(tree->indexAt(drop->position().toPoint()));
+    TGaugeTreeNode *target = files.isEmpty() || !FExplorer || FExplorer->Busy() ? nullptr : UploadTarget(node);
+    if (!target) {
+        drop->ignore();
+        return true;
+    }
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (event->type() == QEvent::Drop)
+        QTimer::singleShot(0, this, [this, files, path = target->Path()] {
+            if (FExplorer)
+                Upload(files, FExplorer->FindNode(path));
+        });
+    return true;
 }
 
 void TGaugeExplorerPane::SaveLog()

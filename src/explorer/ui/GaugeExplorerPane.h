@@ -52,6 +52,16 @@ public:
     // replace it. Empty: the user cancelled.
     std::function<QString()> AskBatchName;
 
+    // The upload: batch files (and, in the ultrasonic edition, .zqp files)
+    // onto the gauge, into target (a directory or the root; on a compact
+    // gauge the empty entry to fill), each named after its batch (else its
+    // file), shown in the transfer window; true when all were written.
+    bool Upload(const QStringList &files, TGaugeTreeNode *target);
+    // Where files dropped on node go: a directory or the root itself, the
+    // directory of another element on a gauge with directories, the entry
+    // itself on a compact gauge; null when they cannot go there.
+    TGaugeTreeNode *UploadTarget(TGaugeTreeNode *node) const;
+
     TGaugeExplorer *Explorer() const { return FExplorer.get(); }
     TFormTransfer *TransferWindow() const { return FTransfer; }
     // Files written by the last download.
@@ -82,6 +92,9 @@ private:
     void ShowTransferWindow();
     bool WriteNewBatch(const TBatchObject &batch, TGaugeTreeNode *target, const QString &name);
     void SaveLog();
+    TFormTransfer &ShowTransferWindow();
+    // Batch and parameter-set files dragged from the file list onto the tree.
+    bool TreeDropEvent(QEvent *event);
 
     TMainScreen &FMain;
     TGaugeList FGauges;

@@ -385,3 +385,54 @@ TEST_F(ExplorerPane, NewBatchActionWritesTheDialogsBatch)
     EXPECT_NEAR(batch.Series(0).UpperLimit, 152.4, 1e-4);
     EXPECT_EQ(batch.ProbeType(), QStringLiteral("FN 1.5"));
 }
+
+// Batch files dropped from the file list on a directory of the tree go to
+// the gauge in the transfer window and show up in that directory.
+TEST_F(ExplorerPane, BatchFileDroppedOnADirectoryIsUploadedIntoIt)
+{
+    StartWithPane();
+    ASSERT_TRUE(pane->ConnectPort(QStringLiteral("demo")));
+    Check(QStringLiteral("Solvanta 7 Demo\\Duplex coating"));
+    ASSERT_TRUE(pane->Download());
+    const QString file = pane->DownloadedFiles().last();
+
+    const QString bridge = QStringLiteral("Solvanta 7 Demo\\Bridge 12");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(file)});
+    const QPoint at = Tree()->visualRect(IndexOf(bridge)).center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(Tree()->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(Tree()->viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->Explorer()->FindNode(bridge + QStringLiteral("\\Duplex coating")); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pane->Explorer()->Busy(); }));
+    EXPECT_EQ(pane->TransferWindow()->ProgressBar()->value(), 100);
+    EXPECT_FALSE(pane->TransferWindow()->isVisible());
+    EXPECT_EQ(dialog.statuses.last(), QStringLiteral("Completed"));
+
+    // The same batch again on the root is refused: the root has that name.
+    EXPECT_FALSE(pane->Upload({file}, pane->Explorer()->Root()));
+    EXPECT_EQ(dialog.messages.last(), QStringLiteral("The name you enterd already exists !"));
+}
+
+// Esc in the transfer window stops an upload, and what it created is taken back.
+TEST_F(ExplorerPane, EscDuringAnUploadLeavesTheGaugeAsItWas)
+{
+    StartWithPane();
+    ASSERT_TRUE(pane->ConnectPort(QStringLiteral("demo")));
+    Check(QStringLiteral("Solvanta 7 Demo\\Duplex coating"));
+    ASSERT_TRUE(pane->Download());
+    const QString file = pane->DownloadedFiles().last();
+    const QString tank = QStringLiteral("Solvanta 7 Demo\\Tank 4");
+    QObject::connect(&pane->Explorer()->Log(), &TTransferLog::textAppended, [&](const QString &text) {
+        if (text.contains(QLatin1String("Write \"ParMeasMode\"")))
+            QTest::keyClick(pane->TransferWindow(), Qt::Key_Escape);
+    });
+    EXPECT_FALSE(pane->Upload({file}, pane->Explorer()->FindNode(tank)));
+    const QString log = pane->Explorer()->Log().Text();
+    EXPECT_TRUE(log.contains(QLatin1String("Delete treepool entry > OK"))) << log.toStdString();
+    ASSERT_TRUE(pane->Explorer()->ReadChildren(pane->Explorer()->FindNode(tank), false));
+    EXPECT_EQ(pane->Explorer()->FindNode(tank + QStringLiteral("\\Duplex coating")), nullptr);
+}
