@@ -606,10 +606,22 @@ void TRtfParser::EmitCharacter(char16_t character)
     Emit(QString(QChar(character)));
 }
 
-void TRtfParser::Emit(const QString &text)
+// Control characters other than the tab carry nothing a note shows.
+QString WithoutControlCharacters(const QString &text)
+{
+    const auto control = [](QChar c) { return (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F; };
+    if (std::none_of(text.begin(), text.end(), control))
+        return text;
+    QString kept = text;
+    kept.removeIf(control);
+    return kept;
+}
+
+void TRtfParser::Emit(const QString &rawText)
 {
     if (FStack.empty())
         return;
+    const QString text = WithoutControlCharacters(rawText);
     switch (State().Destination) {
     case dsText: {
         TRichCharFormat format = State().Format;
