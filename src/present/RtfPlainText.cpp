@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 QString Roman(int number)
@@ -86,6 +88,16 @@ QStringList RtfPlainLines(const QByteArray &rtf)
     return RichTextLines(TRtfReader::Read(rtf).Text);
 }
 
+QString WithoutControlCharacters(const QString &text)
+{
+    const auto control = [](QChar c) { return (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F; };
+    if (std::none_of(text.begin(), text.end(), control))
+        return text;
+    QString kept = text;
+    kept.removeIf(control);
+    return kept;
+}
+
 TRichText PlainTextToRichText(const QString &text)
 {
     TRichText rich;
@@ -97,7 +109,7 @@ TRichText PlainTextToRichText(const QString &text)
         lines.removeLast();   // the end of the last line, not an empty paragraph
     for (const QString &line : lines) {
         TRichParagraph paragraph;
-        paragraph.Append(line, TRichCharFormat());
+        paragraph.Append(WithoutControlCharacters(line), TRichCharFormat());
         rich.Paragraphs.push_back(std::move(paragraph));
     }
     return rich;

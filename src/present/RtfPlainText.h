@@ -16,7 +16,9 @@
 QStringList RichTextLines(const TRichText &text);
 // The lines of RTF notes; what could be read when the notes are damaged.
 QStringList RtfPlainLines(const QByteArray &rtf);
-// Paragraphs at CR LF, LF or CR, without formats.
+// Control characters other than the tab carry nothing a note shows.
+QString WithoutControlCharacters(const QString &text);
+// Paragraphs at CR LF, LF or CR, without formats or control characters.
 TRichText PlainTextToRichText(const QString &text);
 
 // The item number of every paragraph in its list (1, 2, ...; 0 outside

@@ -606,17 +606,6 @@ void TRtfParser::EmitCharacter(char16_t character)
     Emit(QString(QChar(character)));
 }
 
-// Control characters other than the tab carry nothing a note shows.
-QString WithoutControlCharacters(const QString &text)
-{
-    const auto control = [](QChar c) { return (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F; };
-    if (std::none_of(text.begin(), text.end(), control))
-        return text;
-    QString kept = text;
-    kept.removeIf(control);
-    return kept;
-}
-
 void TRtfParser::Emit(const QString &rawText)
 {
     if (FStack.empty())

@@ -3,6 +3,7 @@
 #include "present/OverviewTexts.h"
 #include "present/ReadingGridModel.h"
 #include "present/StatisticsTexts.h"
+#include "present/ui/NotesEditor.h"
 #include "present/ui/OverviewPage.h"
 #include "present/ui/ReadingGrid.h"
 #include "present/ui/StatisticsPage.h"
@@ -74,8 +75,13 @@ QWidget *TBatchPageSet::BuildPage(TBatchPage page)
         return NotShownYet(tr("The trend diagram is not shown yet."));
     case bpPictures:
         return NotShownYet(tr("The pictures are not shown yet."));
-    case bpNotes:
-        return NotShownYet(tr("The notes are not shown yet."));
+    case bpNotes: {
+        auto *notes = new TNotesEditor;
+        notes->setObjectName(QStringLiteral("NotesEditor"));
+        notes->LoadNotes(FBatch.Notes());
+        FNotes = notes;
+        return notes;
+    }
     }
     return NotShownYet(QString());
 }
@@ -163,6 +169,12 @@ bool TBatchPageSet::CollectEdits()
     bool changed = false;
     for (const auto &model : FModels)
         changed = model->CollectEdits() || changed;
+    // Notes that were only looked at keep their bytes: viewing never writes.
+    if (FNotes && FNotes->IsModified()) {
+        FBatch.SetNotes(FNotes->Notes());
+        FNotes->MarkStored();
+        changed = true;
+    }
     return changed;
 }
 
@@ -171,6 +183,11 @@ TReadingGrid *TBatchPageSet::Grid(int series) const
     if (series < 0 || series >= static_cast<int>(FGrids.size()))
         return nullptr;
     return FGrids.at(static_cast<std::size_t>(series));
+}
+
+TNotesEditor *TBatchPageSet::Notes() const
+{
+    return FNotes;
 }
 
 int TBatchPageSet::PageIndex(TBatchPage page) const

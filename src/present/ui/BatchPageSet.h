@@ -11,13 +11,15 @@
 
 class QTabWidget;
 class TBatchObject;
+class TNotesEditor;
 class TReadingGrid;
 class TReadingGridModel;
 
 // Fills a batch page control with the pages of one batch: overview,
-// statistics and readings per series; the chart, picture and notes pages
-// say that they are not shown yet. The grid models, and so the note edits,
-// live here until CollectEdits writes them into the batch.
+// statistics and readings per series, and the notes editor; the chart and
+// picture pages say that they are not shown yet. The grid models and the
+// notes editor, and so the edits, live here until CollectEdits writes them
+// into the batch.
 class TBatchPageSet : public QObject
 {
     Q_OBJECT
@@ -28,8 +30,8 @@ public:
 
     // Builds every page anew from the batch; the shown page and series stay.
     void Fill();
-    // Writes the note edits of every series into the batch; true when the
-    // batch changed. Only rows the user edited are written.
+    // Writes the note edits of every series and the edited notes into the
+    // batch; true when the batch changed. Only what the user edited is written.
     bool CollectEdits();
     // Takes the edits back, recomputes the statistics and fills again.
     void Refresh();
@@ -38,6 +40,8 @@ public:
     TReadingGridModel &GridModel(int series) const { return *FModels.at(static_cast<std::size_t>(series)); }
     // The grid of a series, or null when the page is not built.
     TReadingGrid *Grid(int series) const;
+    // The notes editor, or null when the page is not built.
+    TNotesEditor *Notes() const;
     // Index of a page in the page control, -1 when absent.
     int PageIndex(TBatchPage page) const;
 
@@ -56,6 +60,7 @@ private:
     std::vector<TBatchPage> FPageKinds;            // the page of each tab
     std::vector<std::unique_ptr<TReadingGridModel>> FModels;
     std::vector<QPointer<TReadingGrid>> FGrids;
+    QPointer<TNotesEditor> FNotes;
     int FSeriesShown = 0;                          // series tab shown on the series pages
     bool FRefreshPending = false;
 };
