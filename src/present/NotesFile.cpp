@@ -45,7 +45,7 @@ QString DecodeText(const QByteArray &bytes)
 {
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
         return QStringDecoder(QStringDecoder::Utf16).decode(bytes);
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);   // a cut-off sequence at the end is an error too
     const QString text = utf8.decode(bytes);
     return utf8.hasError() ? DecodeCodePage(bytes, 1252) : text;
 }

@@ -79,8 +79,8 @@ TEST(NotesFile, EachFileTypeLoadsOrSaysWhyNot)
     QTemporaryDir dir;
     const QByteArray wordpad = NotesFixture(QStringLiteral("wordpad.rtf"));
     WriteFile(dir.filePath("notes.rtf"), wordpad);
-    WriteFile(dir.filePath("utf8.txt"), "Fläche\r\nzweite");
-    WriteFile(dir.filePath("ansi.TXT"), "Fl\xe4" "che\nzweite\n");
+    WriteFile(dir.filePath("utf8.txt"), "Fläche\r\nzweite ä");
+    WriteFile(dir.filePath("ansi.TXT"), "Fl\xe4" "che\nzweite \xe4");
     WriteFile(dir.filePath("plain.rtf"), "nur Text");
     WriteFile(dir.filePath("broken.docx"), "not a zip");
     WriteFile(dir.filePath("notes.odt"), "x");
@@ -89,7 +89,7 @@ TEST(NotesFile, EachFileTypeLoadsOrSaysWhyNot)
     for (const char *name : {"utf8.txt", "ansi.TXT"}) {
         const TNotesFileContent content = TNotesFile::Load(dir.filePath(name));
         EXPECT_TRUE(TRtfReader::IsRtf(content.Rtf)) << name;
-        EXPECT_EQ(RtfPlainLines(content.Rtf), (QStringList{QStringLiteral("Fläche"), "zweite"})) << name;
+        EXPECT_EQ(RtfPlainLines(content.Rtf), (QStringList{QStringLiteral("Fläche"), QStringLiteral("zweite ä")})) << name;
     }
     EXPECT_EQ(RtfPlainLines(TNotesFile::Load(dir.filePath("plain.rtf")).Rtf), QStringList{"nur Text"});
     EXPECT_TRUE(TRtfReader::IsRtf(TNotesFile::Load(dir.filePath("plain.rtf")).Rtf));
