@@ -673,6 +673,10 @@ void TRtfParser::EndParagraph()
     FResult.Paragraphs.push_back(std::move(paragraph));
     FParagraph.Runs.clear();
     FMarkerStyle = rlNone;
+    if (FResult.Paragraphs.size() >= TRtfReader::MaxParagraphs) {
+        FError = TRtfReader::TooLargeMessage;
+        FDone = true;
+    }
 }
 
 int TRtfParser::CodePageOf(int font) const

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
+
 struct TRtfReadResult
 {
     TRichText Text;        // what could be read, also after an error
@@ -19,12 +21,14 @@ struct TRtfReadResult
 // formats, bullets and numbering; ignorable and unknown destinations are
 // skipped. Bytes that are not RTF at all are taken as windows-1252 text,
 // as a rich-edit control shows them. Input beyond MaxSize or nested deeper
-// than MaxDepth ends reading with an error.
+// than MaxDepth, or with more than MaxParagraphs, ends reading with an error.
 class TRtfReader
 {
 public:
     static constexpr qsizetype MaxSize = 64 * 1024 * 1024;
     static constexpr int MaxDepth = 256;
+    // Paragraphs are the one thing a few bytes ("\par") make large.
+    static constexpr std::size_t MaxParagraphs = 200000;
 
     static const QString TooLargeMessage;
     static const QString TooDeepMessage;

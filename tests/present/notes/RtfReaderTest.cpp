@@ -115,13 +115,21 @@ TEST(RtfReader, DamagedInputGivesWhatCouldBeReadAndAReason)
     }
 }
 
-TEST(RtfReader, InputAboveTheSizeLimitIsRefusedUnread)
+TEST(RtfReader, InputAboveTheLimitsIsRefusedOrCutShort)
 {
     QByteArray huge("{\\rtf1 ");
     huge.resize(TRtfReader::MaxSize + 1, 'x');
     const TRtfReadResult result = TRtfReader::Read(huge);
     EXPECT_EQ(result.Error, TRtfReader::TooLargeMessage);
     EXPECT_TRUE(result.Text.Paragraphs.empty());
+
+    // A few bytes a paragraph: reading stops at the paragraph limit.
+    QByteArray paragraphs("{\\rtf1 ");
+    for (std::size_t i = 0; i < TRtfReader::MaxParagraphs + 10; ++i)
+        paragraphs += "x\\par ";
+    const TRtfReadResult many = TRtfReader::Read(paragraphs);
+    EXPECT_EQ(many.Error, TRtfReader::TooLargeMessage);
+    EXPECT_EQ(many.Text.Paragraphs.size(), TRtfReader::MaxParagraphs);
 }
 
 } // namespace
