@@ -57,7 +57,7 @@ TNotesEditor::TNotesEditor(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     BuildToolBar();
-    layout->addWidget(findChild<QToolBar *>());
+    layout->addWidget(FToolBar);
     layout->addWidget(FReadErrorLabel);
     layout->addWidget(FEdit, 1);
 
@@ -75,13 +75,14 @@ QAction *TNotesEditor::AddAction(const QString &name, const QString &text, const
     action->setCheckable(checkable);
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(action);
-    findChild<QToolBar *>()->addAction(action);
+    FToolBar->addAction(action);
     return action;
 }
 
 void TNotesEditor::BuildToolBar()
 {
-    auto *bar = new QToolBar(this);
+    FToolBar = new QToolBar(this);
+    QToolBar *bar = FToolBar;
     bar->setObjectName(QStringLiteral("NotesToolBar"));
     bar->setIconSize(QSize(16, 16));
 

@@ -13,6 +13,7 @@ class QLabel;
 class QSpinBox;
 class QTextCharFormat;
 class QTextEdit;
+class QToolBar;
 
 // The batch's rich-text notes: a text editor with cut, copy, paste and
 // undo, bold, italic and underline, alignment, bullets, a font list and a
@@ -64,6 +65,7 @@ private:
     IUserDialog &Dialog();
 
     QTextEdit *FEdit = nullptr;
+    QToolBar *FToolBar = nullptr;
     QFontComboBox *FFontList = nullptr;
     QSpinBox *FFontSize = nullptr;
     QLabel *FReadErrorLabel = nullptr;
