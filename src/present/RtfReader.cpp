@@ -119,6 +119,20 @@ constexpr int MaxHalfPoints = 3276;
 constexpr int MaxListLevel = 8;
 constexpr std::size_t MaxTableEntries = 32768;
 
+// RTF's letters and digits are ASCII whatever the process locale says.
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+int HexValue(char c)
+{
+    if (IsDigit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 // The list style a marker text such as "\u2022", "3." or "b)" stands for.
 TRichListStyle ListStyleOfMarker(const QString &marker)
 {
@@ -272,7 +286,7 @@ void TRtfParser::ParseControl()
     if (FPos >= FData.size() || FStack.empty())
         return;
     const char first = FData[FPos];
-    if (!std::isalpha(static_cast<unsigned char>(first))) {
+    if (!IsLetter(first)) {
         ++FPos;
         if (FSkipCount > 0 && first != '\'') {
             --FSkipCount;
@@ -280,11 +294,8 @@ void TRtfParser::ParseControl()
         }
         switch (first) {
         case '\'': {
-            const auto hex = [this](qsizetype at) {
-                const char h = at < FData.size() ? FData[at] : 0;
-                return QByteArrayView("0123456789abcdef").indexOf(static_cast<char>(std::tolower(static_cast<unsigned char>(h))));
-            };
-            const qsizetype high = hex(FPos), low = hex(FPos + 1);
+            const auto hex = [this](qsizetype at) { return at < FData.size() ? HexValue(FData[at]) : -1; };
+            const int high = hex(FPos), low = hex(FPos + 1);
             if (high < 0 || low < 0)
                 return;
             FPos += 2;
@@ -316,7 +327,7 @@ void TRtfParser::ParseControl()
     }
 
     const qsizetype start = FPos;
-    while (FPos < FData.size() && std::isalpha(static_cast<unsigned char>(FData[FPos])))
+    while (FPos < FData.size() && IsLetter(FData[FPos]))
         ++FPos;
     const std::string_view word(FData.constData() + start, static_cast<std::size_t>(std::min<qsizetype>(FPos - start, 32)));
     bool negative = false;
@@ -326,7 +337,7 @@ void TRtfParser::ParseControl()
     }
     bool hasParameter = false;
     long long value = 0;
-    while (FPos < FData.size() && std::isdigit(static_cast<unsigned char>(FData[FPos]))) {
+    while (FPos < FData.size() && IsDigit(FData[FPos])) {
         hasParameter = true;
         value = std::min(value * 10 + (FData[FPos] - '0'), 1LL << 31);
         ++FPos;
