@@ -3,10 +3,14 @@
 #include "app/ProgramInfo.h"
 #include "app/Settings.h"
 #include "app/UserDialog.h"
+#include "present/NotesFile.h"
+#include "present/RtfPlainText.h"
+#include "present/RtfReader.h"
 #include "store/batch/BatchObject.h"
 #include "store/batch/ThicknessUnits.h"
 #include "store/tagged/QelTextForms.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +22,7 @@
 namespace {
 
 const QString ShowUsage = QStringLiteral("batch show FILE [--json] [--readings] [--unit um|mm|cm|mils|inch|thou] [--decimals N]");
+const QString NotesUsage = QStringLiteral("batch notes FILE [--rtf | --set NOTES.rtf|NOTES.txt|NOTES.docx|NOTES.doc]");
 
 // Messages of the batch object go to stderr.
 class TStderrDialog : public IUserDialog
@@ -285,6 +290,60 @@ int RunResave(TCliContext &context)
     return cliOk;
 }
 
+// The stored RTF goes out as it is, bytes and not text.
+void WriteRawBytes(TCliContext &context, const QByteArray &bytes)
+{
+    context.out.flush();
+    QFile out;
+    if (out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered))
+        out.write(bytes);
+}
+
+// Replaces the notes as the editor's "Open" followed by a save does; the
+// batch file is written through a temporary file, so a failure leaves it whole.
+int SetNotes(TCliContext &context, TBatchObject &batch, const QString &notesFile)
+{
+    const TNotesFileContent content = TNotesFile::Load(notesFile);
+    if (!content.Ok()) {
+        context.err << content.Error << Qt::endl;
+        return cliFailed;
+    }
+    batch.SetNotes(content.Rtf);
+    if (batch.IsModified() && !batch.Save()) {
+        context.err << batch.LastError() << Qt::endl;
+        return cliFailed;
+    }
+    return cliOk;
+}
+
+int RunNotes(TCliContext &context)
+{
+    const bool rtf = context.TakeFlag(QStringLiteral("--rtf"));
+    const QString notesFile = context.TakeOption(QStringLiteral("--set"));
+    if (!context.NoUnknownOptions() || context.args.size() != 1 || (rtf && !notesFile.isEmpty())) {
+        context.err << "Usage: " << NotesUsage << Qt::endl;
+        return cliUsage;
+    }
+    TStderrDialog dialog(context.err);
+    const auto batch = LoadBatch(context, context.args[0], dialog);
+    if (!batch)
+        return cliFailed;
+    if (!notesFile.isEmpty())
+        return SetNotes(context, *batch, notesFile);
+    if (rtf) {
+        WriteRawBytes(context, batch->Notes());
+        return cliOk;
+    }
+    const TRtfReadResult read = TRtfReader::Read(batch->Notes());
+    for (const QString &line : RichTextLines(read.Text))
+        context.out << line << '\n';
+    if (!read.Ok()) {
+        context.err << read.Error << Qt::endl;
+        return cliFailed;
+    }
+    return cliOk;
+}
+
 int RunBatch(TCliContext &context)
 {
     const QString sub = context.args.isEmpty() ? QString() : context.args.takeFirst();
@@ -292,13 +351,15 @@ int RunBatch(TCliContext &context)
         return RunShow(context);
     if (sub == QLatin1String("resave"))
         return RunResave(context);
-    context.err << "Usage: " << ShowUsage << " | batch resave FILE OUT" << Qt::endl;
+    if (sub == QLatin1String("notes"))
+        return RunNotes(context);
+    context.err << "Usage: " << ShowUsage << " | batch resave FILE OUT | " << NotesUsage << Qt::endl;
     return cliUsage;
 }
 
 TCliCommandRegistrar registrar(QStringLiteral("batch"),
-                               ShowUsage + QStringLiteral(" | resave FILE OUT"),
-                               QStringLiteral("Show a batch file with its statistics, or load and save it anew"),
+                               ShowUsage + QStringLiteral(" | resave FILE OUT | ") + NotesUsage.mid(6),
+                               QStringLiteral("Show a batch file with its statistics, load and save it anew, or show or replace its notes"),
                                RunBatch);
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "ExplorerSession.h"
 
+#include "app/ProgramInfo.h"
+#include "app/Settings.h"
 #include "explorer/BatchDownload.h"
 
 #include <QDir>
@@ -14,6 +16,15 @@ TGaugeTreeNode *FindElement(TGaugeExplorer &explorer, QString path)
     while (path.endsWith(u'\\'))
         path.chop(1);
     return explorer.FindNode(path);
+}
+
+// The default notes document of the settings file, empty when off.
+QString DefaultNotesFile()
+{
+    const TProgramInfo &program = TProgramInfo::Current();
+    TSettings settings(TSettings::SystemDefaults());
+    settings.Load(program.SettingsFile(), program.Brand());
+    return settings.Record.UseDefaultNotes ? settings.Record.NotesDefaultDir : QString();
 }
 
 int RunDownload(TCliContext &context)
@@ -66,6 +77,7 @@ int RunDownload(TCliContext &context)
             return cliFailed;
     }
     TBatchDownload download(explorer);
+    download.DefaultNotesFile = DefaultNotesFile();
     download.OnFileWritten = [&context](const QString &file) {
         context.out << QDir::cleanPath(file) << '\n' << Qt::flush;
     };

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev qt6-connectivity-dev qt6-charts-dev qt6-svg-dev
   libqt6opengl6-dev
   qt6-l10n-tools qt6-tools-dev-tools
-  libftdi1-dev libudev-dev libxlsxwriter-dev
+  libftdi1-dev libudev-dev libxlsxwriter-dev libminizip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   locales
   xvfb xauth

@@ -9,6 +9,7 @@
 
 #include "app/UserDialog.h"
 #include "comm/TransactionSettingsGuard.h"
+#include "present/NotesFile.h"
 #include "store/batch/BatchObject.h"
 #include "store/tagged/QelTextForms.h"
 #include "store/ultrasonic/ZQParamBlock.h"
@@ -242,6 +243,21 @@ bool TBatchDownload::ReadOptionalSingle(const QString &name, quint8 index, doubl
 
 // ---- batches
 
+const QByteArray &TBatchDownload::DefaultNotes()
+{
+    if (!FDefaultNotes) {
+        FDefaultNotes.emplace();
+        if (!DefaultNotesFile.isEmpty() && QFileInfo::exists(DefaultNotesFile)) {
+            const TNotesFileContent content = TNotesFile::Load(DefaultNotesFile);
+            if (content.Ok())
+                *FDefaultNotes = content.Rtf;
+            else
+                FExplorer.Dialog().ShowMessage(content.Error);
+        }
+    }
+    return *FDefaultNotes;
+}
+
 TBatchDownload::TResult TBatchDownload::DownloadBatch(TGaugeTreeNode *node, const QString &fileName)
 {
     IUserDialog &dialog = FExplorer.Dialog();
@@ -261,6 +277,7 @@ TBatchDownload::TResult TBatchDownload::DownloadBatch(TGaugeTreeNode *node, cons
     batch.SetText(TBatchObject::tfGaugeSerial, FRoot->GaugeSerial);
     batch.SetText(TBatchObject::tfProbeType, d.SensorType);
     batch.SetText(TBatchObject::tfProbeSerial, d.SensorSerial);
+    batch.SetNotes(DefaultNotes());
     FSensorFlags = FRoot->SensorFlags;
     FTargetNumber = batch.TargetNumber();
     FCalTypeNumber = 0;

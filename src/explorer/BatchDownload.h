@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class TBatchObject;
@@ -49,6 +50,11 @@ public:
     // would have left the target folder.
     QStringList NotDownloaded;
     std::function<void(const QString &file)> OnFileWritten;
+    // The default notes document ("NotesDefaultDir" when "UseDefaultNotes"
+    // is on; empty for none): every downloaded batch gets it as its notes.
+    // A document that does not exist is left out; one that cannot be read
+    // is reported once and left out.
+    QString DefaultNotesFile;
 
     // The node's ancestors that are directories, each followed by "\".
     static QString DirectoryPart(const TGaugeTreeNode *node);
@@ -80,6 +86,7 @@ private:
     QString ParameterSetName(quint16 handle);
     QString SearchGaugeForHandle(quint16 handle);
     void ReportIncomplete(const QString &name, const QString &fileName);
+    const QByteArray &DefaultNotes();
     // "Data reading error!", unless the work was cancelled.
     void ReadingError();
 
@@ -90,4 +97,5 @@ private:
     int FTargetNumber = 1;
     int FCalTypeNumber = 0;
     bool FTimeStamp = false;
+    std::optional<QByteArray> FDefaultNotes;   // read at the first batch
 };

@@ -442,10 +442,9 @@ bool TGaugeExplorerPane::Download()
     FExplorer->Log().SetTotal(total);
 
     TBatchDownload download(*FExplorer);
+    download.DefaultNotesFile = FMain.Record().UseDefaultNotes ? FMain.Record().NotesDefaultDir : QString();
     download.OnFileWritten = [this](const QString &file) {
         FDownloaded << file;
-        if (ApplyDefaultNotes && file.endsWith(QLatin1Char('.') + FMain.Info().BatchExtension()))
-            ApplyDefaultNotes(file);
         FExplorer->Log().Step();
     };
     const bool complete = download.DownloadChecked(FMain.CurrentFolder(), true);

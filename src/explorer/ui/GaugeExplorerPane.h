@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
 #include <memory>
 
 class QModelIndex;
@@ -66,10 +65,6 @@ public:
     TFormTransfer *TransferWindow() const { return FTransfer; }
     // Files written by the last download.
     const QStringList &DownloadedFiles() const { return FDownloaded; }
-
-    // Where a downloaded batch would receive the default notes document
-    // (UseDefaultNotes/NotesDefaultDir); unset until rich-text notes exist.
-    std::function<void(const QString &batchFile)> ApplyDefaultNotes;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -6,6 +6,7 @@
 #include "present/StatisticsTexts.h"
 #include "present/ui/DeferredPage.h"
 #include "present/ui/FieldEntryWatch.h"
+#include "present/ui/NotesEditor.h"
 #include "present/ui/OverviewPage.h"
 #include "present/ui/PicturesPage.h"
 #include "present/ui/ReadingGrid.h"
@@ -96,7 +97,7 @@ QWidget *TBatchPageSet::BuildPage(TBatchPage page)
     case bpPictures:
         return BuildPicturesPage();
     case bpNotes:
-        return NotShownYet(tr("The notes are not shown yet."));
+        return BuildNotesPage();
     }
     return NotShownYet(QString());
 }
@@ -153,6 +154,16 @@ QWidget *TBatchPageSet::BuildStatisticsPage(int series, QWidget *parent)
             [this, series](const QString &text) { BlockSizeEdited(series, text); });
     connect(stat, &TStatisticsPage::BlockSizeLeft, this, &TBatchPageSet::BlockSizeLeft);
     return Scrollable(stat);
+}
+
+QWidget *TBatchPageSet::BuildNotesPage()
+{
+    auto *notes = new TNotesEditor;
+    notes->setObjectName(QStringLiteral("NotesEditor"));
+    notes->SetDialog(&FDialog);
+    notes->LoadNotes(FBatch.Notes());
+    FNotes = notes;
+    return notes;
 }
 
 QWidget *TBatchPageSet::BuildPicturesPage()
@@ -215,6 +226,16 @@ void TBatchPageSet::CollectEdits()
             model->CollectEdits();
     }
     FPictures.StoreInto(FBatch);
+    // Notes that were only looked at keep their bytes: viewing never writes.
+    if (FNotes && FNotes->IsModified()) {
+        FBatch.SetNotes(FNotes->Notes());
+        FNotes->MarkStored();
+    }
+}
+
+TNotesEditor *TBatchPageSet::Notes() const
+{
+    return FNotes;
 }
 
 void TBatchPageSet::AddPictures(const std::vector<TBatchPicture> &pictures)

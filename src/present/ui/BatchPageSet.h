@@ -17,12 +17,13 @@ class QLineEdit;
 class QTabWidget;
 class TBatchObject;
 class TFieldEntryWatch;
+class TNotesEditor;
 class TReadingGrid;
 class TReadingGridModel;
 class TStatisticsPage;
 
 // Fills a batch page control with the pages of one batch: overview,
-// statistics and readings per series, pictures; the chart and notes pages
+// statistics and readings per series, pictures and notes; the chart pages
 // say that they are not shown yet. The grid models and the picture list,
 // and so the edits, live here until CollectEdits writes them into the batch.
 // Edits that need new statistics ask for a refresh (RefreshRequested); the
@@ -57,6 +58,7 @@ public:
     // The statistics frame of a series, or null.
     TStatisticsPage *StatisticsPage(int series) const;
     TOverviewPage *OverviewPage() const { return FOverview; }
+    TNotesEditor *Notes() const;
     // Index of a page in the page control, -1 when absent.
     int PageIndex(TBatchPage page) const;
 
@@ -74,6 +76,7 @@ private:
     QWidget *BuildReadingGrid(int series, QWidget *parent);
     void BuildGridPage(int series);
     QWidget *BuildPicturesPage();
+    QWidget *BuildNotesPage();
     QWidget *NotShownYet(const QString &text);
     static QWidget *Scrollable(QWidget *page);
     void WatchFields(const QList<QLineEdit *> &fields);
@@ -94,6 +97,7 @@ private:
     std::vector<QPointer<TReadingGrid>> FGrids;
     std::vector<QPointer<TStatisticsPage>> FStatPages;
     QPointer<TOverviewPage> FOverview;
+    QPointer<TNotesEditor> FNotes;
     int FSeriesShown = 0;                          // series tab shown on the series pages
     bool FRefreshPending = false;
 };

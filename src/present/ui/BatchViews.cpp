@@ -6,6 +6,7 @@
 #include "app/ui/MainScreen.h"
 #include "present/BatchImport.h"
 #include "present/BatchSaveAs.h"
+#include "present/NotesImport.h"
 #include "present/ui/BatchPageSet.h"
 #include "store/batch/BatchObject.h"
 
@@ -154,6 +155,7 @@ void TBatchViews::ImportBatch()
         return;
     }
     FPageSet->AddPictures(result.Pictures);
+    FBatch->SetNotes(NotesWithImport(FBatch->Notes(), result.ImportText, result.Notes));
     FPageSet->RequestRefresh();
 }
 
