@@ -459,19 +459,6 @@ bool TGaugeExplorerPane::Download()
     return complete;
 }
 
-void TGaugeExplorerPane::ShowTransferWindow()
-{
-    if (!FTransfer) {
-        FTransfer = new TFormTransfer(FExplorer->Log(), FMain.Settings().LogFile, &FMain);
-        connect(FTransfer, &TFormTransfer::CancelRequested, this, [this] {
-            if (FExplorer)
-                FExplorer->Cancel();
-        });
-    }
-    FTransfer->SetCompactGauge(FExplorer->Root()->Data.GaugeGroup != 3);
-    FTransfer->show();
-}
-
 bool TGaugeExplorerPane::NewBatch()
 {
     if (!FExplorer || !FExplorer->Root() || FExplorer->Busy())

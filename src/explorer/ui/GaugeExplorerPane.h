@@ -84,7 +84,6 @@ private:
     void ApplyActions();
     void BusyChanged(bool busy);
     bool ReadCheckedDirectories();
-    void ShowTransferWindow();
     bool WriteNewBatch(const TBatchObject &batch, TGaugeTreeNode *target, const QString &name);
     void SaveLog();
     TFormTransfer &ShowTransferWindow();

@@ -1,6 +1,7 @@
 #include "app/ui/FileView.h"
 #include "app/ui/ShellFixture.h"
 #include "present/ReadingGridModel.h"
+#include "present/RtfPlainText.h"
 #include "present/ui/BatchPageSet.h"
 #include "present/ui/BatchViews.h"
 #include "present/ui/PicturesPage.h"
@@ -394,7 +395,10 @@ TEST_F(BatchViewsTest, ImportAppendsTheReadingsAndRefusesWithAMessage)
     EXPECT_EQ(dialog.messages.size(), 2);
     EXPECT_GT(views->PageSet()->GridModel(0).rowCount(), before);
     main->FileView()->CloseFile();
-    EXPECT_EQ(TBatchObject(batchPath).Series(2).Readings.size(), 10u) << "every series is appended";
+    const TBatchObject saved(batchPath);
+    EXPECT_EQ(saved.Series(2).Readings.size(), 10u) << "every series is appended";
+    EXPECT_TRUE(RtfPlainLines(saved.Notes()).contains(QStringLiteral("| Import from: other.dv7 |")))
+        << "the notes record the import";
 }
 
 TEST_F(BatchViewsTest, SaveAsWritesTheNewFileAndKeepsTheBatchOpenUnderIt)
