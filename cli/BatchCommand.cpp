@@ -1,3 +1,4 @@
+#include "BatchExportCommand.h"
 #include "CliCommand.h"
 
 #include "app/ProgramInfo.h"
@@ -292,13 +293,20 @@ int RunBatch(TCliContext &context)
         return RunShow(context);
     if (sub == QLatin1String("resave"))
         return RunResave(context);
-    context.err << "Usage: " << ShowUsage << " | batch resave FILE OUT" << Qt::endl;
+    if (sub == QLatin1String("export"))
+        return RunBatchExport(context);
+    if (sub == QLatin1String("pictures"))
+        return RunBatchPictures(context);
+    context.err << "Usage: " << ShowUsage << " | batch resave FILE OUT | " << BatchExportUsage() << " | "
+                << BatchPicturesUsage() << Qt::endl;
     return cliUsage;
 }
 
 TCliCommandRegistrar registrar(QStringLiteral("batch"),
-                               ShowUsage + QStringLiteral(" | resave FILE OUT"),
-                               QStringLiteral("Show a batch file with its statistics, or load and save it anew"),
+                               ShowUsage + QStringLiteral(" | resave FILE OUT | ") + BatchExportUsage().mid(6)
+                                   + QStringLiteral(" | ") + BatchPicturesUsage().mid(6),
+                               QStringLiteral("Show a batch file with its statistics, load and save it anew, "
+                                              "export it to a spreadsheet or CSV file, or write out its pictures"),
                                RunBatch);
 
 } // namespace
