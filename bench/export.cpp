@@ -127,12 +127,15 @@ double ExportPeakMb(const TBatchObject &batch, const QString &path)
 class TCollectingReporter : public benchmark::ConsoleReporter
 {
 public:
-    std::map<std::string, double> seconds;
+    std::map<std::string, double> seconds;      // wall time by function name
+    std::map<std::string, double> cpuSeconds;
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &run : runs)
-            seconds[run.benchmark_name()] = run.GetAdjustedRealTime() * 1e-9;
+        for (const Run &run : runs) {
+            seconds[run.run_name.function_name] = run.GetAdjustedRealTime() * 1e-9;
+            cpuSeconds[run.run_name.function_name] = run.GetAdjustedCPUTime() * 1e-9;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -168,9 +171,11 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
 
     auto &s = reporter.seconds;
+    auto &cpu = reporter.cpuSeconds;
     if (s.count("bare_libxlsxwriter_loop") && s.count("workbook_export"))
-        std::printf("\nexport of %d readings / bare loop: %.2fx (target <= 1.5x)\n", ReadingCount,
-                    s["workbook_export"] / s["bare_libxlsxwriter_loop"]);
+        std::printf("\nexport of %d readings / bare loop: %.2fx wall time, %.2fx CPU time (target <= 1.5x)\n",
+                    ReadingCount, s["workbook_export"] / s["bare_libxlsxwriter_loop"],
+                    cpu["workbook_export"] / cpu["bare_libxlsxwriter_loop"]);
     if (smallPeak >= 0 && largePeak >= 0)
         std::printf("peak memory added by the export: %.1f MiB for %d readings, %.1f MiB for %d readings\n",
                     smallPeak, ReadingCount / 10, largePeak, ReadingCount);
