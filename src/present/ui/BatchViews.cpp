@@ -5,6 +5,7 @@
 #include "app/ui/MainScreen.h"
 #include "present/BatchImport.h"
 #include "present/BatchSaveAs.h"
+#include "present/ui/BatchExportActions.h"
 #include "present/ui/BatchPageSet.h"
 #include "store/batch/BatchObject.h"
 
@@ -28,6 +29,7 @@ TBatchViews::TBatchViews(TMainScreen &mainScreen)
     connect(mainScreen.Action(QStringLiteral("ActionBatchImport")), &QAction::triggered, this,
             &TBatchViews::ImportBatch);
     connect(mainScreen.Action(QStringLiteral("FileSaveAs1")), &QAction::triggered, this, &TBatchViews::SaveAs);
+    FExports = new TBatchExportActions(mainScreen, *this);
     EnableActions(false);
     if (view->HasOpenFile())
         Open(view->ShownFile());
@@ -127,6 +129,7 @@ void TBatchViews::EnableActions(bool batchShown, const QString &path)
         QFileInfo(path).suffix().compare(FMainScreen.Info().BatchExtension(), Qt::CaseInsensitive) == 0;
     FMainScreen.Action(QStringLiteral("ActionBatchImport"))->setEnabled(batchShown && ownExtension);
     FMainScreen.Action(QStringLiteral("FileSaveAs1"))->setEnabled(batchShown);
+    FExports->EnableActions(batchShown);
 }
 
 QString TBatchViews::BatchFilter() const
