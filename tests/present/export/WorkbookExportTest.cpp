@@ -303,6 +303,23 @@ TEST_F(WorkbookExportTest, LongSeriesContinuesOnFurtherSheets)
     ExpectNumber(book, book.Sheet(QStringLiteral("Readings (5)")), QStringLiteral("A4"), 6);
 }
 
+TEST_F(WorkbookExportTest, AllSeriesSheetContinuesOnFurtherSheets)
+{
+    maxRows = 6;   // rows 4 to 6
+    options.Edition = edUltrasonic;
+    content = {false, false, true, false, true};
+    batch->SetInteger(TBatchObject::ifSeriesCount, 2);
+    AddReadings({{10}, {20}, {30}, {40}, {50}});
+    AddReadings({{1}, {2}, {3}, {4}, {5}}, 1);
+    const TWorkbookReader book = Export();
+    ASSERT_EQ(book.SheetNames(), (QStringList{"Readings (Total)", "Readings (Total) (2)"}));
+    const auto &second = book.Sheet(QStringLiteral("Readings (Total) (2)"));
+    EXPECT_EQ(Text(second, QStringLiteral("A3")), QStringLiteral("Number"));
+    EXPECT_EQ(Text(second, QStringLiteral("A4")), QStringLiteral("4"));
+    ExpectNumber(book, second, QStringLiteral("C5"), 5);
+    EXPECT_EQ(second.LastRow, 5);
+}
+
 TEST_F(WorkbookExportTest, NotesSheetHoldsThePlainLines)
 {
     batch->SetNotes(QByteArrayLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 First \\b line\\b0\\par Gr\\'fc\\'dfe\\par\\u8364?}"));
