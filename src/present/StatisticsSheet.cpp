@@ -12,7 +12,7 @@ constexpr int D = 4;
 constexpr int F = 6;
 constexpr int H = 8;
 
-using I = TDataItem;
+using Item = TDataItem;
 
 void FillLeft(TSheetGrid &grid, const TStatData &data, const TStatisticsTexts &texts)
 {
@@ -20,46 +20,46 @@ void FillLeft(TSheetGrid &grid, const TStatData &data, const TStatisticsTexts &t
     if (texts.LimitsVisible) {
         grid.Align(4, D, 7, haRight);
         int row = grid.Title(2, B, 3, QStringLiteral("Distribution of readings"));
-        row = grid.DataRow(row, B, {I::Label(QStringLiteral("Above the limit:")), I::Integer(data.AboveCount), I::Label(data.AboveText)});
-        row = grid.DataRow(row, B, {I::Label(QStringLiteral("Within the limits:")), I::Integer(data.WithinCount), I::Label(data.WithinText)});
-        row = grid.DataRow(row, B, {I::Label(QStringLiteral("Below the limit:")), I::Integer(data.BelowCount), I::Label(data.BelowText)});
-        grid.DataRow(row, B, {I::Label(QStringLiteral("Total:")), I::Integer(data.Count), I::Label(QStringLiteral("100%"))});
+        row = grid.DataRow(row, B, {Item::Label(QStringLiteral("Above the limit:")), Item::Integer(data.AboveCount), Item::Label(data.AboveText)});
+        row = grid.DataRow(row, B, {Item::Label(QStringLiteral("Within the limits:")), Item::Integer(data.WithinCount), Item::Label(data.WithinText)});
+        row = grid.DataRow(row, B, {Item::Label(QStringLiteral("Below the limit:")), Item::Integer(data.BelowCount), Item::Label(data.BelowText)});
+        grid.DataRow(row, B, {Item::Label(QStringLiteral("Total:")), Item::Integer(data.Count), Item::Label(QStringLiteral("100%"))});
         grid.Frame(2, B, 7, D);
     }
 
     int row = grid.Title(10, B, 3, QStringLiteral("Statistics"));
-    row = grid.DataRow(row, B, {I::Label(QStringLiteral("Mean:")), I::Value(data.Mean, 1), I::Label(unit)});
-    row = grid.DataRow(row, B, {I::Label(QStringLiteral("Standard deviation:")), I::Value(data.StdDev, 1), I::Label(unit)});
-    row = grid.DataRow(row, B, {I::Label(QStringLiteral("Coefficient of variation:")), I::Value(data.CV, 1), I::Character(u'%')});
-    grid.DataRow(row, B, {I::Label(QStringLiteral("Median:")), I::Value(data.Median, 0), I::Label(unit)});
+    row = grid.DataRow(row, B, {Item::Label(QStringLiteral("Mean:")), Item::Value(data.Mean, 1), Item::Label(unit)});
+    row = grid.DataRow(row, B, {Item::Label(QStringLiteral("Standard deviation:")), Item::Value(data.StdDev, 1), Item::Label(unit)});
+    row = grid.DataRow(row, B, {Item::Label(QStringLiteral("Coefficient of variation:")), Item::Value(data.CV, 1), Item::Character(u'%')});
+    grid.DataRow(row, B, {Item::Label(QStringLiteral("Median:")), Item::Value(data.Median, 0), Item::Label(unit)});
     grid.Frame(10, B, 15, D);
 
     if (texts.LimitsVisible) {
         row = grid.Title(18, B, 3, QStringLiteral("Process capability"));
-        row = grid.DataRow(row, B, {I::Label(QStringLiteral("Cp:")), I::Value(data.Cp, 2), I::Character(u'*')});
-        grid.DataRow(row, B, {I::Label(QStringLiteral("Cpk:")), I::Value(data.Cpk, 2), I::Character(u'*')});
+        row = grid.DataRow(row, B, {Item::Label(QStringLiteral("Cp:")), Item::Value(data.Cp, 2), Item::Character(u'*')});
+        grid.DataRow(row, B, {Item::Label(QStringLiteral("Cpk:")), Item::Value(data.Cpk, 2), Item::Character(u'*')});
         grid.Frame(18, B, 21, D);
     }
 
     if (texts.NDFTVisible) {
         row = grid.Title(23, B, 3, QStringLiteral("NDFT (Normal Dry Film Thickness)"));
-        row = grid.DataRow(row, B, {I::Label(QStringLiteral("NDFT:")), I::Value(data.NDFT, 1), I::Label(unit)});
-        row = grid.DataRow(row, B, {I::Label(QStringLiteral("90/10 Rule:")), I::Label(texts.Rule9010)});
-        row = grid.DataRow(row, B, {I::Label(QStringLiteral(">= NDFT:")), I::Integer(data.AboveCount), I::Label(data.NDFTAboveText)});
-        grid.DataRow(row, B, {I::Label(QStringLiteral("< 0.9 NDFT:")), I::Integer(data.BelowCount), I::Label(data.NDFTBelowText)});
+        row = grid.DataRow(row, B, {Item::Label(QStringLiteral("NDFT:")), Item::Value(data.NDFT, 1), Item::Label(unit)});
+        row = grid.DataRow(row, B, {Item::Label(QStringLiteral("90/10 Rule:")), Item::Label(texts.Rule9010)});
+        row = grid.DataRow(row, B, {Item::Label(QStringLiteral(">= NDFT:")), Item::Integer(data.AboveCount), Item::Label(data.NDFTAboveText)});
+        grid.DataRow(row, B, {Item::Label(QStringLiteral("< 0.9 NDFT:")), Item::Integer(data.BelowCount), Item::Label(data.NDFTBelowText)});
         grid.Frame(23, B, 28, D);
     }
 }
 
 void FillRight(TSheetGrid &grid, const TBatchObject &batch, const TStatData &data, const TStatisticsTexts &texts)
 {
-    const I unit = I::Label(QStringLiteral("#Unit"));
+    const Item unit = Item::Label(QStringLiteral("#Unit"));
     if (texts.LimitsVisible) {
         int row = grid.Title(2, F, 3, texts.LimitsCaption);
         if (!texts.NDFTVisible)
-            row = grid.DataRow(row, F, {I::Label(QStringLiteral("Upper limit:")), I::Value(data.UpperLimit, 0), unit});
-        row = grid.DataRow(row, F, {I::Label(QStringLiteral("Lower limit:")), I::Value(data.LowerLimit, 0), unit});
-        grid.DataRow(row, F, {I::Label(QStringLiteral("Range of limits:")), I::Value(data.LimitRange, 0), unit});
+            row = grid.DataRow(row, F, {Item::Label(QStringLiteral("Upper limit:")), Item::Value(data.UpperLimit, 0), unit});
+        row = grid.DataRow(row, F, {Item::Label(QStringLiteral("Lower limit:")), Item::Value(data.LowerLimit, 0), unit});
+        grid.DataRow(row, F, {Item::Label(QStringLiteral("Range of limits:")), Item::Value(data.LimitRange, 0), unit});
         grid.Frame(2, F, 6, H);
     }
 
@@ -67,16 +67,16 @@ void FillRight(TSheetGrid &grid, const TBatchObject &batch, const TStatData &dat
     // Without values the extremes are infinite and the range spans nothing:
     // all three show as missing.
     const double range = data.Count > 0 ? data.Range : NoValue;
-    row = grid.DataRow(row, F, {I::Label(QStringLiteral("Maximum:")), I::Value(data.Max, 0), unit});
-    row = grid.DataRow(row, F, {I::Label(QStringLiteral("Minimum:")), I::Value(data.Min, 0), unit});
-    grid.DataRow(row, F, {I::Label(QStringLiteral("Measuring range:")), I::Value(range, 0), unit});
+    row = grid.DataRow(row, F, {Item::Label(QStringLiteral("Maximum:")), Item::Value(data.Max, 0), unit});
+    row = grid.DataRow(row, F, {Item::Label(QStringLiteral("Minimum:")), Item::Value(data.Min, 0), unit});
+    grid.DataRow(row, F, {Item::Label(QStringLiteral("Measuring range:")), Item::Value(range, 0), unit});
     grid.Frame(9, F, 13, H);
 
     row = grid.Title(16, F, 3, QStringLiteral("Batch parameters"));
-    row = grid.DataRow(row, F, {I::Label(QStringLiteral("Block size:")), I::Integer(batch.BlockSize())});
+    row = grid.DataRow(row, F, {Item::Label(QStringLiteral("Block size:")), Item::Integer(batch.BlockSize())});
     if (batch.ProbeClass() != pcUltrasonic) {
-        row = grid.DataRow(row, F, {I::Label(QStringLiteral("Offset:")), I::Value(data.Offset, 0), unit});
-        grid.DataRow(row, F, {I::Label(QStringLiteral("Roughness:")), I::Value(data.Rough, 0), unit});
+        row = grid.DataRow(row, F, {Item::Label(QStringLiteral("Offset:")), Item::Value(data.Offset, 0), unit});
+        grid.DataRow(row, F, {Item::Label(QStringLiteral("Roughness:")), Item::Value(data.Rough, 0), unit});
     }
     grid.Frame(16, F, 20, H);
 }
