@@ -1,3 +1,4 @@
+#include "BatchExportCommand.h"
 #include "CliCommand.h"
 
 #include "app/ProgramInfo.h"
@@ -353,13 +354,22 @@ int RunBatch(TCliContext &context)
         return RunResave(context);
     if (sub == QLatin1String("notes"))
         return RunNotes(context);
-    context.err << "Usage: " << ShowUsage << " | batch resave FILE OUT | " << NotesUsage << Qt::endl;
+    if (sub == QLatin1String("export"))
+        return RunBatchExport(context);
+    if (sub == QLatin1String("pictures"))
+        return RunBatchPictures(context);
+    context.err << "Usage: " << ShowUsage << " | batch resave FILE OUT | " << NotesUsage << " | " << BatchExportUsage()
+                << " | " << BatchPicturesUsage() << Qt::endl;
     return cliUsage;
 }
 
 TCliCommandRegistrar registrar(QStringLiteral("batch"),
-                               ShowUsage + QStringLiteral(" | resave FILE OUT | ") + NotesUsage.mid(6),
-                               QStringLiteral("Show a batch file with its statistics, load and save it anew, or show or replace its notes"),
+                               ShowUsage + QStringLiteral(" | resave FILE OUT | ") + NotesUsage.mid(6)
+                                   + QStringLiteral(" | ") + BatchExportUsage().mid(6) + QStringLiteral(" | ")
+                                   + BatchPicturesUsage().mid(6),
+                               QStringLiteral("Show a batch file with its statistics, load and save it anew, show or "
+                                              "replace its notes, export it to a spreadsheet or CSV file, or write "
+                                              "out its pictures"),
                                RunBatch);
 
 } // namespace

@@ -119,6 +119,8 @@ static void Exchange(TSettings &s, TIo &io, TBrand brand)
     io.Bool("Special", "ReadingsOnOneTab", r.ReadingsOnOneTab);
     io.Bool("Special", "CharBlockDescription", r.CharBlockDescription);
     io.Bool("Special", "ShowDemoGauge", r.ShowDemoGauge);
+    io.Bool("Special", "CsvByteOrderMark", r.CsvByteOrderMark);
+    io.Bool("Special", "CsvBlockRows", r.CsvBlockRows);
     if (!io.saving) {
         io.Bool("Debug", "LogFile", s.LogFile);
         io.Bool("Debug", "RestoreReadings", s.RestoreReadings);

@@ -32,6 +32,8 @@ struct TSettingsRecord
     bool ExportHisto = true;
     bool ExportTrend = true;
     bool ExportPicture = true;
+    bool CsvByteOrderMark = false;  // CSV export: UTF-8 byte-order mark first
+    bool CsvBlockRows = false;      // CSV export: a row after each block
     QString CompanyLogo;            // picture printed in reports
     int ReportOutput = 0;           // 0 presentation, 1 compact
     bool QuickView = false;

@@ -106,12 +106,14 @@ TEST_F(SettingsTest, SavesEveryKeyInLoadOrder)
         "[Window]\r\nState=0\r\nLeft=1\r\nTop=2\r\nWidth=3\r\nHeight=4\r\nTreeWidth=265\r\nShellHeight=83\r\n"
         "[ParamForm]\r\nLeft=40\r\nTop=40\r\nWidth=40\r\nHeight=40\r\nState=0\r\n"
         "[Files]\r\nShellPath=/opt/gauge\r\nNotesDefaultDir=\r\nExportDir=\r\nCompanyLogo=\r\n"
-        "[Special]\r\nReadingsOnOneTab=0\r\nCharBlockDescription=0\r\nShowDemoGauge=1\r\n"));
+        "[Special]\r\nReadingsOnOneTab=0\r\nCharBlockDescription=0\r\nShowDemoGauge=1\r\nCsvByteOrderMark=0\r\n"
+        "CsvBlockRows=0\r\n"));
 
     // Everything written reads back the same.
     settings.Record.ExportDir = QStringLiteral("/home/qa/export");
     settings.Record.ExportTrend = false;
     settings.Record.CharBlockDescription = true;
+    settings.Record.CsvBlockRows = true;
     ASSERT_TRUE(settings.Save(file));
     EXPECT_EQ(Loaded().Record, settings.Record);
 }

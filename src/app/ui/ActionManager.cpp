@@ -22,6 +22,7 @@ const QList<TActionDef> ActionTable = {
     {"DirectImport", QT_TRANSLATE_NOOP("TActionManager", "Direct Import"), "", "directimport", false, nullptr},
     {"ActionTextExport", QT_TRANSLATE_NOOP("TActionManager", "Text"), "", "export-text", false, nullptr},
     {"ActionExcelExport", QT_TRANSLATE_NOOP("TActionManager", "Excel document"), "", "export-sheet", false, nullptr},
+    {"ActionCsvExport", QT_TRANSLATE_NOOP("TActionManager", "CSV file"), "", "export-sheet", false, nullptr},
     {"ActionExportPDF", QT_TRANSLATE_NOOP("TActionManager", "PDF document"), "", "export-pdf", false, nullptr},
     {"PrintDlg1", QT_TRANSLATE_NOOP("TActionManager", "Print"), "Ctrl+P", "print", false, nullptr},
     {"ProgSetup", QT_TRANSLATE_NOOP("TActionManager", "Settings"), "", "settings", false, nullptr},
@@ -81,6 +82,7 @@ const QList<TMenuEntry> MenuTable = {
     {"&File", "", "DirectImport"},
     {"&File", QT_TRANSLATE_NOOP("TActionManager", "Export as"), "ActionTextExport"},
     {"&File", "Export as", "ActionExcelExport"},
+    {"&File", "Export as", "ActionCsvExport"},
     {"&File", "Export as", "ActionExportPDF"},
     {"&File", "", "-"},
     {"&File", "", "PrintDlg1"},
@@ -120,8 +122,7 @@ const QStringList ShellToolBarTable = {
 // that no enabling elsewhere (a switch, a state table) turns them on while
 // they do nothing; a feature that lands takes its actions out of this list.
 const QStringList NotYetAvailable = {
-    "ActionShowAPicture", "DirectImport", "ActionTextExport",
-    "ActionExcelExport", "ActionExportPDF", "PrintDlg1", "ActionDialogScreen",
+    "ActionShowAPicture", "DirectImport", "ActionTextExport", "ActionExportPDF", "PrintDlg1", "ActionDialogScreen",
     "ActionFormatBold", "ActionFormatItalic", "ActionFormatUnderline", "ActionAlignLeft", "ActionAlignCenter",
     "ActionAlignRight", "ActionBullets",
     "ActionZQParameter", "ActionNewDir", "ActionRename", "ActionDelete", "ActionInsertStructure",
@@ -132,7 +133,7 @@ const QStringList NotYetAvailable = {
 const QStringList OffUntilEnabled = {"ActionQuickInfo", "ActionDownload", "ActionNewBatch"};
 
 // Off until a batch is shown.
-const QStringList BatchActions = {"ActionBatchImport", "FileSaveAs1"};
+const QStringList BatchActions = {"ActionBatchImport", "FileSaveAs1", "ActionExcelExport", "ActionCsvExport"};
 
 // Check items that behave as one radio group each.
 const QList<QStringList> RadioGroups = {

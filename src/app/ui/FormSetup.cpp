@@ -226,6 +226,14 @@ QWidget *TFormSetup::BuildExportPage()
     output->addRow(tr("Report output:"), ComboReportOutput);
     layout->addLayout(output);
 
+    auto *csv = new QGroupBox(tr("CSV file"), page);
+    auto *csvLayout = new QVBoxLayout(csv);
+    CheckCsvByteOrderMark = MakeCheck(tr("Byte-order mark (for spreadsheet programs)"), "CheckCsvByteOrderMark", csv);
+    CheckCsvBlockRows = MakeCheck(tr("Block rows"), "CheckCsvBlockRows", csv);
+    csvLayout->addWidget(CheckCsvByteOrderMark);
+    csvLayout->addWidget(CheckCsvBlockRows);
+    layout->addWidget(csv);
+
     auto *exportDir = new QGroupBox(tr("Favourite directory for data export. "), page);
     (new QVBoxLayout(exportDir))->addWidget(BrowseRow(EditExportDir, "EditExportDir", "btnExportDir", exportDir,
                                                       [this] { ChooseExportFolder(); }));
@@ -340,6 +348,8 @@ void TFormSetup::LoadControls()
     CheckTrend->setChecked(FWork.ExportTrend);
     CheckPicture->setChecked(FWork.ExportPicture);
     ComboReportOutput->setCurrentIndex(FWork.ReportOutput == 1 ? 1 : 0);
+    CheckCsvByteOrderMark->setChecked(FWork.CsvByteOrderMark);
+    CheckCsvBlockRows->setChecked(FWork.CsvBlockRows);
     EditExportDir->setText(FWork.ExportDir);
     EditCompanyLogo->setText(FWork.CompanyLogo);
     CheckQuickView->setChecked(FWork.QuickView);
@@ -371,6 +381,8 @@ void TFormSetup::ReadControls()
     FWork.ExportTrend = CheckTrend->isChecked();
     FWork.ExportPicture = CheckPicture->isChecked();
     FWork.ReportOutput = ComboReportOutput->currentIndex();
+    FWork.CsvByteOrderMark = CheckCsvByteOrderMark->isChecked();
+    FWork.CsvBlockRows = CheckCsvBlockRows->isChecked();
     FWork.ExportDir = EditExportDir->text();
     FWork.CompanyLogo = EditCompanyLogo->text();
     FWork.QuickView = CheckQuickView->isChecked();

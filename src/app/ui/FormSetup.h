@@ -76,6 +76,8 @@ private:
     QCheckBox *CheckHisto = nullptr;
     QCheckBox *CheckTrend = nullptr;
     QCheckBox *CheckPicture = nullptr;
+    QCheckBox *CheckCsvByteOrderMark = nullptr;
+    QCheckBox *CheckCsvBlockRows = nullptr;
     QComboBox *ComboReportOutput = nullptr;
     QLineEdit *EditExportDir = nullptr;
     QLineEdit *EditCompanyLogo = nullptr;

@@ -7,6 +7,7 @@
 #include "present/BatchImport.h"
 #include "present/BatchSaveAs.h"
 #include "present/NotesImport.h"
+#include "present/ui/BatchExportActions.h"
 #include "present/ui/BatchPageSet.h"
 #include "store/batch/BatchObject.h"
 
@@ -31,6 +32,8 @@ TBatchViews::TBatchViews(TMainScreen &mainScreen)
     connect(mainScreen.Action(QStringLiteral("ActionBatchImport")), &QAction::triggered, this,
             &TBatchViews::ImportBatch);
     connect(mainScreen.Action(QStringLiteral("FileSaveAs1")), &QAction::triggered, this, &TBatchViews::SaveAs);
+    FExports = new TBatchExportActions(mainScreen, *this);
+    EnableActions(false);
     if (view->HasOpenFile())
         Open(view->ShownFile());
 }
@@ -129,6 +132,7 @@ void TBatchViews::EnableActions(bool batchShown, const QString &path)
         QFileInfo(path).suffix().compare(FMainScreen.Info().BatchExtension(), Qt::CaseInsensitive) == 0;
     FMainScreen.Action(QStringLiteral("ActionBatchImport"))->setEnabled(batchShown && ownExtension);
     FMainScreen.Action(QStringLiteral("FileSaveAs1"))->setEnabled(batchShown);
+    FExports->EnableActions(batchShown);
 }
 
 QString TBatchViews::BatchFilter() const

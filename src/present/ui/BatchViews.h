@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class TBatchExportActions;
 class TBatchObject;
 class TBatchPageSet;
 class TMainScreen;
@@ -49,4 +50,5 @@ private:
     TMainScreen &FMainScreen;
     std::unique_ptr<TBatchObject> FBatch;
     std::unique_ptr<TBatchPageSet> FPageSet;
+    TBatchExportActions *FExports = nullptr;   // a child of this object
 };

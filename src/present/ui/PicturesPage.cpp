@@ -1,9 +1,13 @@
 #include "present/ui/PicturesPage.h"
 
 #include "app/UserDialog.h"
+#include "present/PictureExport.h"
 #include "present/PictureList.h"
+#include "store/batch/BatchObject.h"
 
+#include <QAction>
 #include <QBuffer>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -44,6 +48,11 @@ TPicturesPage::TPicturesPage(TPictureList &pictures, IUserDialog &dialog, const 
     connect(add, &QPushButton::clicked, this, &TPicturesPage::AddPictures);
     connect(FRemove, &QPushButton::clicked, this, &TPicturesPage::RemovePicture);
     connect(FList, &QListWidget::currentRowChanged, this, &TPicturesPage::Select);
+    FExport = new QAction(tr("Export"), FList);
+    FExport->setObjectName(QStringLiteral("PictureExport"));
+    FList->addAction(FExport);
+    FList->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(FExport, &QAction::triggered, this, &TPicturesPage::ExportPicture);
     FillList();
 }
 
@@ -69,6 +78,7 @@ void TPicturesPage::FillList()
         FList->addItem(picture.Name);
     FList->setCurrentRow(FPictures.Selected());
     FRemove->setEnabled(FPictures.Selected() >= 0);
+    FExport->setEnabled(FPictures.Selected() >= 0);
     ShowPreview();
 }
 
@@ -89,10 +99,24 @@ void TPicturesPage::RemovePicture()
     FillList();
 }
 
+// The stored bytes as they are, under the picture's name without folder.
+void TPicturesPage::ExportPicture()
+{
+    const TBatchPicture *picture = FPictures.SelectedPicture();
+    if (!picture)
+        return;
+    const QString target = FDialog.ChooseSaveFile(
+        tr("Export"), QDir(FFolder).filePath(TPictureExport::FileNameOf(picture->Name)), {});
+    QString error;
+    if (!target.isEmpty() && !TPictureExport::Write(*picture, target, error))
+        FDialog.ShowMessage(error);
+}
+
 void TPicturesPage::Select(int row)
 {
     FPictures.Select(row);
     FRemove->setEnabled(FPictures.Selected() >= 0);
+    FExport->setEnabled(FPictures.Selected() >= 0);
     ShowPreview();
 }
 

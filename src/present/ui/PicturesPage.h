@@ -4,13 +4,14 @@
 #include <QWidget>
 
 class IUserDialog;
+class QAction;
 class QLabel;
 class QListWidget;
 class QPushButton;
 class TPictureList;
 
 // The "Pictures" page: the batch's pictures by name, "Add" and "Remove",
-// and a preview of the selected one. The list belongs to the page set, so
+// "Export" in the list's pop-up menu, and a preview of the selected one. The list belongs to the page set, so
 // that its changes outlive a refresh of the pages.
 class TPicturesPage : public QWidget
 {
@@ -33,6 +34,7 @@ private:
     void FillList();
     void AddPictures();
     void RemovePicture();
+    void ExportPicture();
     void Select(int row);
     void ShowPreview();
     void ShowImage(bool selected);
@@ -42,6 +44,7 @@ private:
     QString FFolder;
     QListWidget *FList = nullptr;
     QPushButton *FRemove = nullptr;
+    QAction *FExport = nullptr;         // "Export" in the list's pop-up menu
     QLabel *FPreview = nullptr;
     QImage FImage;
 };

@@ -1,0 +1,166 @@
+#include "CsvExport.h"
+
+#include "BatchPages.h"
+#include "ExportValue.h"
+#include "ReadingGridModel.h"
+#include "ReadingRows.h"
+#include "ReadingsSheet.h"
+
+#include "app/Settings.h"
+#include "store/batch/BatchObject.h"
+
+#include <QSaveFile>
+
+namespace {
+
+QStringList NoteCaptions(const TBatchViewOptions &options)
+{
+    if (options.Tarvex())
+        return {QStringLiteral("Roll id number"), QStringLiteral("Screen count (L/cm or LPI)"),
+                QStringLiteral("Theoretical volume"), QStringLiteral("Position of the measurement on the roll"),
+                QStringLiteral("Machine"), QStringLiteral("Site")};
+    return {QStringLiteral("Notes")};
+}
+
+// Below the lower limit wins over above the upper one; no sign without a value.
+QString LimitSign(double value, const TStatData &series)
+{
+    if (IsNoValue(value))
+        return {};
+    if (!IsNoValue(series.LowerLimit) && !(value >= series.LowerLimit))
+        return QStringLiteral("<<<");
+    if (!IsNoValue(series.UpperLimit) && value > series.UpperLimit)
+        return QStringLiteral(">>>");
+    return {};
+}
+
+} // namespace
+
+TCsvOptions TCsvOptions::From(const TSettingsRecord &settings)
+{
+    TCsvOptions options;
+    options.DecimalMark = ThicknessFormatFromSettings(settings).DecimalSeparator;
+    options.ByteOrderMark = settings.CsvByteOrderMark;
+    options.BlockRows = settings.CsvBlockRows;
+    return options;
+}
+
+TCsvExport::TCsvExport(const TBatchObject &batch, const TBatchViewOptions &options, const TCsvOptions &csv)
+    : FBatch(batch), FOptions(options), FCsv(csv)
+{
+}
+
+bool TCsvExport::Write(const QString &fileName)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        FError = QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString());
+        return false;
+    }
+    if (!Write(file) || !file.commit()) {
+        FError = QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool TCsvExport::Write(QIODevice &device)
+{
+    FFailed = false;
+    if (FCsv.ByteOrderMark && device.write("\xEF\xBB\xBF") != 3)
+        FFailed = true;
+    WriteLine(device, Captions());
+    for (int series = 0; series < FBatch.SeriesCount() && !FFailed; ++series)
+        WriteSeries(device, series);
+    if (FFailed)
+        FError = device.errorString();
+    return !FFailed;
+}
+
+QStringList TCsvExport::Captions() const
+{
+    QStringList captions;
+    if (FBatch.SeriesCount() > 1)
+        captions << QStringLiteral("Series");
+    captions << QStringLiteral("Number") << QStringLiteral("Reading");
+    if (FCsv.BlockRows)
+        captions << QStringLiteral("StdDev");
+    captions << QStringLiteral("Unit") << (FOptions.Tarvex() ? QStringLiteral("Base material") : QStringLiteral("System"))
+             << QStringLiteral("OOT") << NoteCaptions(FOptions);
+    return captions;
+}
+
+void TCsvExport::WriteSeries(QIODevice &device, int seriesIndex)
+{
+    const TStatData &series = FBatch.Series(seriesIndex);
+    const QString seriesCaption = TBatchPages::SeriesTabs(FBatch.SeriesCount()).at(static_cast<std::size_t>(seriesIndex)).Caption;
+    const QHash<std::int32_t, int> readingNotes = FirstNotes(series, "GM");
+    const QHash<std::int32_t, int> blockNotes = FirstNotes(series, "B");
+    auto noteOf = [&series](const QHash<std::int32_t, int> &notes, std::int32_t index) {
+        const auto found = notes.constFind(index);
+        return found == notes.constEnd() ? QString() : series.Notes[static_cast<std::size_t>(*found)].Text;
+    };
+    // Every row has at least the captions' columns, so readers that expect
+    // a rectangle get one.
+    const qsizetype columns = Captions().size();
+    int number = 0;
+    for (const TReadingRow &row : TReadingRows::Build(series, FOptions, series.BlockSize)) {
+        if (row.IsBlock() && (!FCsv.BlockRows || row.Block < 0))
+            continue;
+        QStringList fields;
+        if (FBatch.SeriesCount() > 1)
+            fields << seriesCaption;
+        if (row.IsBlock()) {
+            const TBlockRecord &block = series.Blocks.at(static_cast<std::size_t>(row.Block));
+            const TExportValue mean = FormatExportValue(block.Mean, 1, FOptions.Format);
+            const TExportValue stdDev = FormatExportValue(block.StdDev, 1, FOptions.Format);
+            fields << QStringLiteral("Block %1").arg(row.Index) << ExportNumberText(mean, FCsv.DecimalMark)
+                   << ExportNumberText(stdDev, FCsv.DecimalMark) << ThicknessUnitText(mean.UnitIndex) << QString()
+                   << LimitSign(block.Mean, series) << noteOf(blockNotes, row.Index);
+        } else {
+            const TReadingRecord &reading = series.Readings[static_cast<std::size_t>(row.Index)];
+            const TExportValue value = FormatExportValue(reading.Value, 0, FOptions.Format);
+            fields << (row.Kind == rkCounted ? QString::number(++number) : QStringLiteral("X"))
+                   << ExportNumberText(value, FCsv.DecimalMark);
+            if (FCsv.BlockRows)
+                fields << QString();
+            QString system;
+            if (FOptions.Tarvex())
+                system = reading.CalNumber == 1 ? QStringLiteral("steel")
+                                                : reading.CalNumber == 2 ? QStringLiteral("aluminium") : QString();
+            else if (reading.CalNumber > 0 && reading.CalNumber <= TCalibrationData::RecordCount)
+                system = FBatch.CalibrationData().Name(reading.CalNumber - 1);
+            fields << ThicknessUnitText(value.UnitIndex) << system << LimitSign(reading.Value, series);
+            for (const QString &piece : noteOf(readingNotes, row.Index).split(TReadingGridModel::NoteSeparator, Qt::SkipEmptyParts))
+                fields << piece.trimmed();
+        }
+        while (fields.size() < columns)
+            fields << QString();
+        WriteLine(device, fields);
+    }
+}
+
+void TCsvExport::WriteLine(QIODevice &device, const QStringList &fields)
+{
+    QString line;
+    for (int i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            line += FCsv.Separator();
+        line += Field(fields[i]);
+    }
+    line += QStringLiteral("\r\n");
+    const QByteArray bytes = line.toUtf8();
+    if (device.write(bytes) != bytes.size())
+        FFailed = true;
+}
+
+QString TCsvExport::Field(const QString &text) const
+{
+    const bool quoted = text.contains(FCsv.Separator()) || text.contains(u'"') || text.contains(u'\n')
+                        || text.contains(u'\r');
+    if (!quoted)
+        return text;
+    QString field = text;
+    field.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + field + u'"';
+}

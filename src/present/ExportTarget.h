@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class IUserDialog;
+
+// Choosing the file an export writes: the save dialog with the batch name
+// as proposal (every "/" made "_"), the export folder when it exists (else
+// the folder shown), the extension forced, and the question before an
+// existing file is replaced.
+class TExportTarget
+{
+public:
+    enum TKind { ekWorkbook, ekCsv };
+
+    static QString ProposedName(const QString &batchName, const QString &extension);
+    static QString InitialFolder(const QString &exportDir, const QString &shownFolder);
+    // The chosen name with the kind's extension: a workbook keeps ".xls"
+    // only when legacy files can be written, anything else gets ".xlsx".
+    static QString WithExtension(const QString &chosen, TKind kind, bool legacyAllowed);
+    // Empty when the person cancels the dialog or does not want an
+    // existing file replaced.
+    static QString Choose(IUserDialog &dialog, TKind kind, const QString &batchName, const QString &exportDir,
+                          const QString &shownFolder, bool legacyAllowed);
+};

@@ -1,0 +1,99 @@
+#include "app/ui/FileView.h"
+#include "app/ui/ShellFixture.h"
+#include "present/export/WorkbookReader.h"
+#include "present/ui/BatchViews.h"
+#include "present/ui/PicturesPage.h"
+#include "store/batch/BatchObject.h"
+
+#include <QAction>
+#include <QFile>
+#include <QTabWidget>
+
+namespace {
+
+// "Excel document" and "CSV file" of the main window on a shown batch.
+class ExportActionsTest : public ShellFixture
+{
+protected:
+    QString batchPath;
+    std::unique_ptr<TBatchViews> views;
+    const QByteArray Picture = QByteArray("pic\0\r\n\x1A\xFF", 8);
+
+    void SetUp() override
+    {
+        batchPath = dir.filePath(QStringLiteral("plate.dv7"));
+        {
+            TBatchObject batch(batchPath);
+            batch.SetText(TBatchObject::tfBatchName, QStringLiteral("A/B"));
+            batch.Series(0).AddReading(12.5, true, 1);
+            batch.AddPicture(QStringLiteral("scans\\photo.jpg"), Picture);
+            batch.CalcStatistics();
+            ASSERT_TRUE(batch.Save());
+        }
+        Start();
+        TSettingsRecord record = main->Record();
+        record.ReportPreview = false;   // no desktop application in a test
+        main->SetRecord(record);
+        views = std::make_unique<TBatchViews>(*main);
+    }
+    void TearDown() override
+    {
+        views.reset();
+        main.reset();
+    }
+    void Show()
+    {
+        main->FileView()->ShowFile(batchPath);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(ExportActionsTest, ActionsFollowTheShownBatch)
+{
+    EXPECT_FALSE(Action("ActionExcelExport")->isEnabled());
+    EXPECT_FALSE(Action("ActionCsvExport")->isEnabled());
+    Show();
+    EXPECT_TRUE(Action("ActionExcelExport")->isEnabled());
+    EXPECT_TRUE(Action("ActionCsvExport")->isEnabled());
+    main->FileView()->CloseFile();
+    EXPECT_FALSE(Action("ActionExcelExport")->isEnabled());
+}
+
+TEST_F(ExportActionsTest, WorkbookAndCsvAreWrittenWhereChosen)
+{
+    Show();
+    dialog.saveFiles = {dir.filePath(QStringLiteral("report")), dir.filePath(QStringLiteral("report")),
+                        dir.filePath(QStringLiteral("readings"))};
+    dialog.answers = {IUserDialog::TAnswer::Cancel};
+    Action("ActionExcelExport")->trigger();
+    const TWorkbookReader book(dir.filePath(QStringLiteral("report.xlsx")));
+    EXPECT_EQ(book.SheetNames(), (QStringList{"Overview", "Statistics", "Readings", "Notes"}));
+    EXPECT_EQ(dialog.statuses.value(dialog.statuses.size() - 1), QStringLiteral("Completed"));
+
+    // The second time the file exists, and Cancel keeps it.
+    Action("ActionExcelExport")->trigger();
+    EXPECT_EQ(dialog.questions, QStringList{QStringLiteral("File already exists! Continue ?")});
+
+    Action("ActionCsvExport")->trigger();
+    QFile csv(dir.filePath(QStringLiteral("readings.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(csv.readAll().contains("1,12.5,um"));
+    EXPECT_TRUE(dialog.messages.isEmpty()) << dialog.messages.join(u'\n').toStdString();
+}
+
+TEST_F(ExportActionsTest, PictureExportWritesTheStoredBytes)
+{
+    Show();
+    auto *page = main->FileView()->BatchPageControl()->findChild<TPicturesPage *>();
+    ASSERT_NE(page, nullptr);
+    auto *exportAction = page->findChild<QAction *>(QStringLiteral("PictureExport"));
+    ASSERT_NE(exportAction, nullptr);
+    ASSERT_TRUE(exportAction->isEnabled());
+    dialog.saveFiles = {dir.filePath(QStringLiteral("copy.jpg"))};
+    exportAction->trigger();
+    QFile copy(dir.filePath(QStringLiteral("copy.jpg")));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), Picture);
+}
+
+} // namespace
