@@ -40,11 +40,12 @@ QString TExportTarget::Choose(IUserDialog &dialog, TKind kind, const QString &ba
         extension = QStringLiteral(".xlsx");
     }
     const QString proposal = QDir(InitialFolder(exportDir, shownFolder)).filePath(ProposedName(batchName, extension));
-    const QString chosen = dialog.ChooseSaveFile(QString(), proposal, filters);
+    const QString chosen = dialog.ChooseSaveFile(QString(), proposal, filters, extension.mid(1));
     if (chosen.isEmpty())
         return {};
     const QString target = WithExtension(chosen, kind, legacyAllowed);
-    if (QFileInfo::exists(target)
+    // The file dialog asked about the name it gave; a completed name is asked here.
+    if (target != chosen && QFileInfo::exists(target)
         && dialog.AskQuestion(QStringLiteral("File already exists! Continue ?"), true) != IUserDialog::TAnswer::Yes)
         return {};
     return target;

@@ -106,7 +106,7 @@ void TPicturesPage::ExportPicture()
     if (!picture)
         return;
     const QString target = FDialog.ChooseSaveFile(
-        tr("Export"), QDir(FFolder).filePath(TPictureExport::FileNameOf(picture->Name)), {});
+        tr("Export"), QDir(FFolder).filePath(TPictureExport::FileNameOf(picture->Name)), {}, QString());
     QString error;
     if (!target.isEmpty() && !TPictureExport::Write(*picture, target, error))
         FDialog.ShowMessage(error);
