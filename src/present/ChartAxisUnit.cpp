@@ -87,6 +87,17 @@ TChartAxisUnit::TRounded TChartAxisUnit::Rounded(double micrometres, int extraDe
     return result;
 }
 
+QString TChartAxisUnit::Text(double micrometres, int extraDecimals) const
+{
+    const TRounded rounded = Rounded(micrometres, extraDecimals);
+    if (std::isnan(rounded.Value))
+        return {};
+    QString number = QString::number(rounded.Value, 'f', rounded.Decimals);
+    if (FFormat.DecimalSeparator != QLatin1Char('.'))
+        number.replace(QLatin1Char('.'), FFormat.DecimalSeparator);
+    return number + QLatin1Char(' ') + UnitText();
+}
+
 QString AxisLabelFormat(int decimals)
 {
     return QStringLiteral("0.") + QString(std::max(0, decimals), QLatin1Char('#'));

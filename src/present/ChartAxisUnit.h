@@ -33,6 +33,8 @@ public:
     };
     // Value and Decimals in one conversion, for long series.
     TRounded Rounded(double micrometres, int extraDecimals) const;
+    // The value as FormatThickness shows it, but in this unit; empty for NaN.
+    QString Text(double micrometres, int extraDecimals) const;
 
 private:
     double ToUnit(double micrometres) const;

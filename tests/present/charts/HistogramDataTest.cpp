@@ -99,6 +99,10 @@ TEST(HistogramData, LimitsWidenClassesAndAxis)
     EXPECT_GT(histogram.AxisMax(), 100);
     EXPECT_EQ(histogram.UpperLimit(), 100);
     EXPECT_EQ(histogram.LowerLimit(), 10);
+    EXPECT_EQ(histogram.UpperLimitText(), "100 um");
+    EXPECT_EQ(histogram.LowerLimitText(), "10 um");
+    EXPECT_EQ(histogram.MeanText(), "30.0 um");   // one extra decimal, as the statistics show it
+    EXPECT_EQ(THistogramData(SeriesOf({20}), MicrometresAutoRange).UpperLimitText(), "");
 }
 
 TEST(HistogramData, NormalCurvePeaksAtTheMeanAndFitsTheCountAxis)
@@ -148,9 +152,14 @@ TEST(ChartAxisUnit, RoundsAsFormatThicknessInThePickedUnit)
             for (int extra : {0, 1}) {
                 const TFormattedThickness expected = FormatThickness(value, extra, fixedUnit);
                 EXPECT_DOUBLE_EQ(unit.Value(value, extra), expected.Rounded) << value << " unit " << c.baseUnit;
+                EXPECT_EQ(unit.Text(value, extra), expected.Text) << value << " unit " << c.baseUnit;
                 EXPECT_EQ(unit.Decimals(value, extra), expected.Decimals) << value;
             }
     }
     EXPECT_TRUE(std::isnan(TChartAxisUnit(MicrometresAutoRange, 1).Value(NoValue, 0)));
+    EXPECT_EQ(TChartAxisUnit(MicrometresAutoRange, 1).Text(NoValue, 0), "");
+    TThicknessFormat comma;
+    comma.DecimalSeparator = QLatin1Char(',');
+    EXPECT_EQ(TChartAxisUnit(comma, 1500).Text(1500, 0), "1,500 mm");
     EXPECT_EQ(AxisLabelFormat(3), "0.###");
 }
