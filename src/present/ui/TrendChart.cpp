@@ -1,0 +1,130 @@
+#include "present/ui/TrendChart.h"
+
+#include "present/TrendData.h"
+#include "present/ui/ChartBuilder.h"
+
+#include <QChart>
+#include <QGuiApplication>
+#include <QLegend>
+#include <QLineSeries>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double ValueAxisPadShare = 0.05;
+// Up to this many values each one is marked on the line.
+constexpr int FewValues = 100;
+
+const QColor ReadingsColour(70, 130, 180);
+const QColor MeanColour(0, 128, 0);
+const QColor UpperColour(Qt::blue);
+const QColor LowerColour(Qt::red);
+
+QList<QPointF> PointsOf(const TTrendData &trend)
+{
+    QList<QPointF> points;
+    points.reserve(static_cast<qsizetype>(trend.Points().size()));
+    for (const TChartPoint &point : trend.Points())
+        points << QPointF(point.X, point.Y);
+    return points;
+}
+
+// From the values, mean and limits, padded so the lines do not sit on the frame.
+std::pair<double, double> ValueRange(const TTrendData &trend, bool limitLines)
+{
+    double low = INFINITY;
+    double high = -INFINITY;
+    for (const TChartPoint &point : trend.Points()) {
+        low = std::min(low, point.Y);
+        high = std::max(high, point.Y);
+    }
+    for (double line : {trend.Mean(), limitLines ? trend.UpperLimit() : NAN, limitLines ? trend.LowerLimit() : NAN}) {
+        if (!std::isnan(line)) {
+            low = std::min(low, line);
+            high = std::max(high, line);
+        }
+    }
+    if (!std::isfinite(low))
+        return {0, 1};
+    double pad = (high - low) * ValueAxisPadShare;
+    if (!(pad > 0))
+        pad = std::fabs(high) > 0 ? std::fabs(high) * ValueAxisPadShare : 1.0;
+    return {low - pad, high + pad};
+}
+
+QPen LinePen(const QColor &colour, qreal width, Qt::PenStyle style = Qt::SolidLine)
+{
+    QPen pen(colour, width, style);
+    pen.setCosmetic(true);
+    return pen;
+}
+
+// Before the plot has a width the screen's width bounds it.
+int FirstWidth()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? std::max(screen->size().width(), 1) : 1920;
+}
+
+} // namespace
+
+TTrendChart::TTrendChart(const TStatData &series, const TThicknessFormat &format, bool limitLines, QWidget *parent)
+    : QChartView(parent)
+    , FSeries(series)
+    , FFormat(format)
+{
+    auto *chart = new QChart;
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    setChart(chart);
+    setRenderHint(QPainter::Antialiasing);
+
+    const TTrendData trend(FSeries, FFormat, FirstWidth());
+    FReducedWidth = FirstWidth();
+    TChartBuilder builder(*chart, trend.Unit().DecimalSeparator());
+    builder.SetCountAxis(Qt::Horizontal, std::max(trend.XAxisMax(), 1.0));
+    const auto [low, high] = ValueRange(trend, limitLines);
+    builder.SetYAxis(low, high, trend.Unit().UnitText());
+    if (trend.ValueCount() == 0) {
+        chart->legend()->hide();
+        return;
+    }
+
+    FReadings = builder.AddLine(QStringLiteral("TrendReadings"), tr("Readings"), PointsOf(trend),
+                                LinePen(ReadingsColour, 1));
+    FReadings->setPointsVisible(trend.ValueCount() <= FewValues);
+    const auto across = [&trend](double y) { return QList<QPointF>{QPointF(0, y), QPointF(trend.XAxisMax(), y)}; };
+    builder.AddLine(QStringLiteral("TrendMean"), tr("Mean"), across(trend.Mean()), LinePen(MeanColour, 2));
+    if (limitLines && !std::isnan(trend.UpperLimit()))
+        builder.AddLine(QStringLiteral("TrendUpperLimit"), tr("Upper limit"), across(trend.UpperLimit()),
+                        LinePen(UpperColour, 2, Qt::DashLine));
+    if (limitLines && !std::isnan(trend.LowerLimit()))
+        builder.AddLine(QStringLiteral("TrendLowerLimit"), tr("Lower limit"), across(trend.LowerLimit()),
+                        LinePen(LowerColour, 2, Qt::DashLine));
+
+    FReduceTimer.setSingleShot(true);
+    FReduceTimer.setInterval(ReduceDelayMs);
+    connect(&FReduceTimer, &QTimer::timeout, this, [this] { Reduce(FPendingWidth); });
+    connect(chart, &QChart::plotAreaChanged, this, &TTrendChart::PlotAreaChanged);
+}
+
+void TTrendChart::PlotAreaChanged(const QRectF &plotArea)
+{
+    const int width = static_cast<int>(std::ceil(plotArea.width()));
+    if (width < 1 || width == FReducedWidth) {
+        FReduceTimer.stop();
+        return;
+    }
+    FPendingWidth = width;
+    FReduceTimer.start();
+}
+
+void TTrendChart::Reduce(int widthPixels)
+{
+    const TTrendData trend(FSeries, FFormat, widthPixels);
+    FReadings->replace(PointsOf(trend));
+    FReducedWidth = widthPixels;
+}

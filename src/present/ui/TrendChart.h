@@ -1,0 +1,40 @@
+#pragma once
+
+#include "store/batch/ThicknessUnits.h"
+
+#include <QChartView>
+#include <QTimer>
+
+class QLineSeries;
+class TStatData;
+
+// The trend page of one series: the block means in order, reduced to the
+// smallest and largest value of each pixel column of the plot, with the
+// mean line and, where limits apply, the limit lines. A new plot width
+// reduces the series again once the resizing has paused.
+class TTrendChart : public QChartView
+{
+    Q_OBJECT
+
+public:
+    // The series must outlive the chart. limitLines: whether the batch's
+    // calibration gives the limits a meaning.
+    TTrendChart(const TStatData &series, const TThicknessFormat &format, bool limitLines, QWidget *parent = nullptr);
+
+    // The plot width in pixels the shown points were reduced for.
+    int ReducedWidth() const { return FReducedWidth; }
+    QLineSeries *Readings() const { return FReadings; }
+
+    static constexpr int ReduceDelayMs = 150;
+
+private:
+    void Reduce(int widthPixels);
+    void PlotAreaChanged(const QRectF &plotArea);
+
+    const TStatData &FSeries;
+    TThicknessFormat FFormat;
+    QLineSeries *FReadings = nullptr;
+    int FReducedWidth = 0;
+    int FPendingWidth = 0;
+    QTimer FReduceTimer;
+};
