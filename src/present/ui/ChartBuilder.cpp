@@ -1,12 +1,12 @@
 #include "present/ui/ChartBuilder.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QFont>
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QLegend>
 #include <QLegendMarker>
-#include <QLocale>
 #include <QLineSeries>
 #include <QPen>
 #include <QValueAxis>
@@ -22,13 +22,8 @@ constexpr double TextGap = 4;
 
 TChartBuilder::TChartBuilder(QChart &chart, QChar decimalSeparator)
     : FChart(chart)
+    , FDecimalSeparator(decimalSeparator)
 {
-    // Locale-formatted numbers without group separators, so the axes use
-    // the separator the user chose for every other thickness.
-    QLocale locale = decimalSeparator == QLatin1Char(',') ? QLocale(QLocale::German) : QLocale::c();
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    FChart.setLocale(locale);
-    FChart.setLocalizeNumbers(true);
     FChart.setAnimationOptions(QChart::NoAnimation);
 }
 
@@ -50,15 +45,23 @@ int TChartBuilder::StepDecimals(double step)
     return step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
 }
 
+// The ticks are laid out here rather than by the chart, which adds up the
+// step and shows the tick at 0 as "-0.0"; the labels get the separator.
 QValueAxis *TChartBuilder::MakeAxis(Qt::Orientation orientation, double min, double max, double step,
                                     const QString &title)
 {
-    auto *axis = new QValueAxis;
+    auto *axis = new QCategoryAxis;
     axis->setRange(min, max);
-    axis->setTickType(QValueAxis::TicksDynamic);
-    axis->setTickInterval(step);
-    axis->setTickAnchor(std::ceil(min / step) * step);
-    axis->setLabelFormat(QStringLiteral("%.%1f").arg(StepDecimals(step)));
+    axis->setStartValue(min);
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    const int decimals = StepDecimals(step);
+    for (double tick = std::ceil(min / step); tick * step <= max + step * 1e-9; ++tick) {
+        const double value = tick * step + 0.0;   // + 0.0 turns -0 into 0
+        QString label = QString::number(value, 'f', decimals);
+        if (FDecimalSeparator != QLatin1Char('.'))
+            label.replace(QLatin1Char('.'), FDecimalSeparator);
+        axis->append(label, value);
+    }
     axis->setTitleText(title);
     FChart.addAxis(axis, orientation == Qt::Horizontal ? Qt::AlignBottom : Qt::AlignLeft);
     return axis;

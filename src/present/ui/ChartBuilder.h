@@ -46,4 +46,5 @@ private:
     QChart &FChart;
     QValueAxis *FXAxis = nullptr;
     QValueAxis *FYAxis = nullptr;
+    QChar FDecimalSeparator;
 };

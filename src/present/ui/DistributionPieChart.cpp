@@ -45,4 +45,6 @@ TDistributionPieChart::TDistributionPieChart(const TDistributionPie &pie, QWidge
     }
     chart->addSeries(series);
     chart->legend()->setVisible(!pie.Slices().empty());
+    if (pie.Slices().empty())
+        chart->setTitle(tr("This series has no values."));
 }

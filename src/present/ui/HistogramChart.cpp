@@ -75,13 +75,14 @@ THistogramChart::THistogramChart(const THistogramData &data, bool limitLines, QW
     setChart(chart);
     setRenderHint(QPainter::Antialiasing);
 
-    TChartBuilder builder(*chart, data.Unit().DecimalSeparator());
-    builder.SetXAxis(data.AxisMin(), data.AxisMax(), data.Unit().UnitText());
-    builder.SetCountAxis(Qt::Vertical, data.CountAxisTop());
     if (!data.HasValues()) {
+        chart->setTitle(tr("This series has no values."));
         chart->legend()->hide();
         return;
     }
+    TChartBuilder builder(*chart, data.Unit().DecimalSeparator());
+    builder.SetXAxis(data.AxisMin(), data.AxisMax(), data.Unit().UnitText());
+    builder.SetCountAxis(Qt::Vertical, data.CountAxisTop());
 
     auto *outline = new QLineSeries;
     outline->replace(BarOutline(data));

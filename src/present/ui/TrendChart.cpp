@@ -47,8 +47,6 @@ std::pair<double, double> ValueRange(const TTrendData &trend, bool limitLines)
             high = std::max(high, line);
         }
     }
-    if (!std::isfinite(low))
-        return {0, 1};
     double pad = (high - low) * ValueAxisPadShare;
     if (!(pad > 0))
         pad = std::fabs(high) > 0 ? std::fabs(high) * ValueAxisPadShare : 1.0;
@@ -84,14 +82,15 @@ TTrendChart::TTrendChart(const TStatData &series, const TThicknessFormat &format
 
     const TTrendData trend(FSeries, FFormat, FirstWidth());
     FReducedWidth = FirstWidth();
-    TChartBuilder builder(*chart, trend.Unit().DecimalSeparator());
-    builder.SetCountAxis(Qt::Horizontal, std::max(trend.XAxisMax(), 1.0));
-    const auto [low, high] = ValueRange(trend, limitLines);
-    builder.SetYAxis(low, high, trend.Unit().UnitText());
     if (trend.ValueCount() == 0) {
+        chart->setTitle(tr("This series has no values."));
         chart->legend()->hide();
         return;
     }
+    TChartBuilder builder(*chart, trend.Unit().DecimalSeparator());
+    builder.SetCountAxis(Qt::Horizontal, trend.XAxisMax());
+    const auto [low, high] = ValueRange(trend, limitLines);
+    builder.SetYAxis(low, high, trend.Unit().UnitText());
 
     FReadings = builder.AddLine(QStringLiteral("TrendReadings"), tr("Readings"), PointsOf(trend),
                                 LinePen(ReadingsColour, 1));
@@ -107,24 +106,28 @@ TTrendChart::TTrendChart(const TStatData &series, const TThicknessFormat &format
 
     FReduceTimer.setSingleShot(true);
     FReduceTimer.setInterval(ReduceDelayMs);
-    connect(&FReduceTimer, &QTimer::timeout, this, [this] { Reduce(FPendingWidth); });
-    connect(chart, &QChart::plotAreaChanged, this, &TTrendChart::PlotAreaChanged);
+    connect(&FReduceTimer, &QTimer::timeout, this, &TTrendChart::ReduceToPlotWidth);
+    connect(chart, &QChart::plotAreaChanged, this, [this] {
+        if (isVisible())
+            FReduceTimer.start();
+    });
 }
 
-void TTrendChart::PlotAreaChanged(const QRectF &plotArea)
+// Queued, so that the chart has laid out its plot for the shown size.
+void TTrendChart::showEvent(QShowEvent *event)
 {
-    const int width = static_cast<int>(std::ceil(plotArea.width()));
-    if (width < 1 || width == FReducedWidth) {
-        FReduceTimer.stop();
+    QChartView::showEvent(event);
+    if (FReadings)
+        QTimer::singleShot(0, this, &TTrendChart::ReduceToPlotWidth);
+}
+
+void TTrendChart::ReduceToPlotWidth()
+{
+    FReduceTimer.stop();
+    const int width = static_cast<int>(std::ceil(chart()->plotArea().width()));
+    if (width < 1 || width == FReducedWidth)
         return;
-    }
-    FPendingWidth = width;
-    FReduceTimer.start();
-}
-
-void TTrendChart::Reduce(int widthPixels)
-{
-    const TTrendData trend(FSeries, FFormat, widthPixels);
+    const TTrendData trend(FSeries, FFormat, width);
     FReadings->replace(PointsOf(trend));
-    FReducedWidth = widthPixels;
+    FReducedWidth = width;
 }

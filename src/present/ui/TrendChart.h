@@ -10,8 +10,9 @@ class TStatData;
 
 // The trend page of one series: the block means in order, reduced to the
 // smallest and largest value of each pixel column of the plot, with the
-// mean line and, where limits apply, the limit lines. A new plot width
-// reduces the series again once the resizing has paused.
+// mean line and, where limits apply, the limit lines. The series is reduced
+// again for the plot's width when the chart is shown and once a resize has
+// paused; a hidden chart does no work.
 class TTrendChart : public QChartView
 {
     Q_OBJECT
@@ -27,14 +28,15 @@ public:
 
     static constexpr int ReduceDelayMs = 150;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
-    void Reduce(int widthPixels);
-    void PlotAreaChanged(const QRectF &plotArea);
+    void ReduceToPlotWidth();
 
     const TStatData &FSeries;
     TThicknessFormat FFormat;
     QLineSeries *FReadings = nullptr;
     int FReducedWidth = 0;
-    int FPendingWidth = 0;
     QTimer FReduceTimer;
 };

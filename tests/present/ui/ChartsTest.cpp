@@ -7,6 +7,7 @@
 #include "store/batch/StatData.h"
 
 #include <QAreaSeries>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QLineSeries>
 #include <QPieSeries>
@@ -97,6 +98,30 @@ TEST_F(ChartsTest, HistogramBarsAreTheCoreClassesOnOneUnitAxis)
     }
 }
 
+// The axis labels are laid out from round ticks: no "-0.0" beside a zero,
+// and the user's decimal separator.
+TEST_F(ChartsTest, AxisLabelsUseTheSeparatorAndShowZeroUnsigned)
+{
+    struct TCase { std::vector<double> values; QChar separator; QString expectedLabel; };
+    const TCase cases[] = {{{0, 0, 0}, QLatin1Char('.'), QStringLiteral("0.0")},
+                           {{-0.4, 0.2, 0.3}, QLatin1Char('.'), QStringLiteral("0.0")},
+                           {{10.5, 10.75, 11}, QLatin1Char(','), QStringLiteral("10,4")}};
+    for (const TCase &c : cases) {
+        TThicknessFormat format;
+        format.DecimalSeparator = c.separator;
+        THistogramChart view(THistogramData(SeriesOf(c.values, NoValue, NoValue), format), true);
+        auto *axis = qobject_cast<QCategoryAxis *>(HorizontalAxis(*view.chart()));
+        ASSERT_NE(axis, nullptr);
+        const QStringList labels = axis->categoriesLabels();
+        EXPECT_TRUE(labels.contains(c.expectedLabel)) << labels.join(QLatin1Char(' ')).toStdString();
+        for (const QString &label : labels) {
+            EXPECT_FALSE(label.startsWith(QStringLiteral("-0")) && label.toDouble() == 0) << label.toStdString();
+            EXPECT_FALSE(label.contains(c.separator == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.')))
+                << label.toStdString();
+        }
+    }
+}
+
 // A million block means draw as at most two points per pixel column of the
 // plot, extremes kept, and a narrower chart reduces them again.
 TEST_F(ChartsTest, TrendOfAMillionValuesHoldsAtMostTwoPointsAPixelColumn)
@@ -110,11 +135,16 @@ TEST_F(ChartsTest, TrendOfAMillionValuesHoldsAtMostTwoPointsAPixelColumn)
     const TStatData series = SeriesOf(values, 160, 90);
 
     TTrendChart view(series, TThicknessFormat{}, true);
+    const auto plotWidth = [&view] { return static_cast<int>(std::ceil(view.chart()->plotArea().width())); };
     for (int width : {700, 450}) {
         view.resize(width, 400);
-        view.show();
-        QTRY_COMPARE_WITH_TIMEOUT(view.ReducedWidth(), static_cast<int>(std::ceil(view.chart()->plotArea().width())),
-                                  5000);
+        if (!view.isVisible()) {
+            // Shown: reduced for its plot at once, before any resize pause.
+            view.show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(view.ReducedWidth(), plotWidth());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(view.ReducedWidth(), plotWidth(), 5000);
         ASSERT_LT(view.ReducedWidth(), width);
         const QList<QPointF> points = view.Readings()->points();
         EXPECT_LE(points.size(), 2 * view.ReducedWidth());
