@@ -5,6 +5,7 @@
 #include "present/OverviewTexts.h"
 #include "present/ReadingGridModel.h"
 #include "present/StatisticsTexts.h"
+#include "present/ui/DeferredPage.h"
 #include "present/ui/DistributionPieChart.h"
 #include "present/ui/HistogramChart.h"
 #include "present/ui/OverviewPage.h"
@@ -209,11 +210,13 @@ QWidget *TBatchPageSet::BuildOverview()
     return Scrollable(page);
 }
 
-// The chart of a series on the overview, histogram and trend pages; null on other pages.
+// The chart of a series on the overview, histogram and trend pages; null on
+// other pages. Histogram and trend are built when their tab is first shown.
 QWidget *TBatchPageSet::BuildChart(TBatchPage page, int series, QWidget *parent)
 {
     const TStatData &data = FBatch.Series(series);
     const bool limitLines = FBatch.CalTypeNumber() > 0;
+    const TThicknessFormat format = FOptions.Format;
     QWidget *chart = nullptr;
     QString name;
     switch (page) {
@@ -222,11 +225,15 @@ QWidget *TBatchPageSet::BuildChart(TBatchPage page, int series, QWidget *parent)
         name = QStringLiteral("OverviewPie");
         break;
     case bpHistogram:
-        chart = new THistogramChart(THistogramData(data, FOptions.Format), limitLines, parent);
+        chart = new TDeferredPage([&data, format, limitLines](QWidget *owner) {
+            return new THistogramChart(THistogramData(data, format), limitLines, owner);
+        }, parent);
         name = QStringLiteral("FrameHisto");
         break;
     case bpTrend:
-        chart = new TTrendChart(data, FOptions.Format, limitLines, parent);
+        chart = new TDeferredPage([&data, format, limitLines](QWidget *owner) {
+            return new TTrendChart(data, format, limitLines, owner);
+        }, parent);
         name = QStringLiteral("FrameTrend");
         break;
     default:

@@ -27,6 +27,18 @@ TChartBuilder::TChartBuilder(QChart &chart, QChar decimalSeparator)
     FChart.setAnimationOptions(QChart::NoAnimation);
 }
 
+const QColor TChartBuilder::ReadingsColour(70, 130, 180);
+const QColor TChartBuilder::MeanColour(0, 128, 0);
+const QColor TChartBuilder::UpperLimitColour(0, 0, 255);
+const QColor TChartBuilder::LowerLimitColour(255, 0, 0);
+
+QPen TChartBuilder::LinePen(const QColor &colour, qreal width, Qt::PenStyle style)
+{
+    QPen pen(colour, width, style);
+    pen.setCosmetic(true);
+    return pen;
+}
+
 double TChartBuilder::NiceStep(double range, int maxTicks)
 {
     if (!(range > 0) || !std::isfinite(range) || maxTicks < 1)

@@ -3,12 +3,12 @@
 #include <QColor>
 #include <QList>
 #include <QPointF>
+#include <QPen>
 #include <QString>
 
 class QAbstractSeries;
 class QChart;
 class QLineSeries;
-class QPen;
 class QValueAxis;
 class QXYSeries;
 
@@ -33,6 +33,14 @@ public:
     QLineSeries *AddLine(const QString &name, const QString &legendText, const QList<QPointF> &points, const QPen &pen);
     // A text beside the point of the series, in the series' colour.
     void AddText(QXYSeries *series, QPointF at, const QString &text, TTextPlacement placement);
+
+    // Colours the charts share: upper limit blue and lower red as in the grid.
+    static const QColor ReadingsColour;
+    static const QColor MeanColour;
+    static const QColor UpperLimitColour;
+    static const QColor LowerLimitColour;
+    // A pen of that width in pixels whatever the chart's scale.
+    static QPen LinePen(const QColor &colour, qreal width, Qt::PenStyle style = Qt::SolidLine);
 
     // A round step (1, 2 or 5 times a power of ten) giving at most maxTicks
     // intervals over the range.

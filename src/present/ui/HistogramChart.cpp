@@ -19,11 +19,7 @@ constexpr double BarShare = 0.8;
 constexpr double LimitLineTop = 0.92;
 constexpr double MeanLineTop = 0.85;
 
-const QColor BarColour(70, 130, 180);
 const QColor CurveColour(230, 120, 0);
-const QColor MeanColour(0, 128, 0);
-const QColor UpperColour(Qt::blue);
-const QColor LowerColour(Qt::red);
 
 // Each bar as four outline points, so one area series draws them all.
 QList<QPointF> BarOutline(const THistogramData &data)
@@ -57,13 +53,6 @@ QList<QPointF> CurveWithDrops(const THistogramData &data)
     return points;
 }
 
-QPen LinePen(const QColor &colour, qreal width, Qt::PenStyle style = Qt::SolidLine)
-{
-    QPen pen(colour, width, style);
-    pen.setCosmetic(true);
-    return pen;
-}
-
 } // namespace
 
 THistogramChart::THistogramChart(const THistogramData &data, bool limitLines, QWidget *parent)
@@ -71,7 +60,8 @@ THistogramChart::THistogramChart(const THistogramData &data, bool limitLines, QW
 {
     auto *chart = new QChart;
     chart->legend()->setAlignment(Qt::AlignBottom);
-    chart->setMargins(QMargins(4, 4, 4, 4));
+    // Room on the right for half the last axis label.
+    chart->setMargins(QMargins(4, 4, 24, 4));
     setChart(chart);
     setRenderHint(QPainter::Antialiasing);
 
@@ -83,51 +73,65 @@ THistogramChart::THistogramChart(const THistogramData &data, bool limitLines, QW
     TChartBuilder builder(*chart, data.Unit().DecimalSeparator());
     builder.SetXAxis(data.AxisMin(), data.AxisMax(), data.Unit().UnitText());
     builder.SetCountAxis(Qt::Vertical, data.CountAxisTop());
+    AddBars(builder, data);
+    AddNormalCurve(builder, data);
+    AddMeanAndLimits(builder, data, limitLines);
+}
 
+void THistogramChart::AddBars(TChartBuilder &builder, const THistogramData &data)
+{
     auto *outline = new QLineSeries;
     outline->replace(BarOutline(data));
     auto *bars = new QAreaSeries(outline);
     outline->setParent(bars);
     bars->setObjectName(QStringLiteral("HistoReadings"));
     bars->setName(tr("Readings"));
-    bars->setColor(BarColour);
-    bars->setBorderColor(BarColour.darker(130));
+    bars->setColor(TChartBuilder::ReadingsColour);
+    bars->setBorderColor(TChartBuilder::ReadingsColour.darker(130));
     builder.AddSeries(bars);
+}
 
-    if (!data.NormalCurve().empty()) {
-        QLineSeries *curve = builder.AddLine(QStringLiteral("HistoNormal"), tr("Normal curve"), CurveWithDrops(data),
-                                             LinePen(CurveColour, 1.5));
-        auto *marks = new QScatterSeries;
-        marks->setObjectName(QStringLiteral("HistoStdDev"));
-        marks->setMarkerSize(6);
-        marks->setColor(CurveColour);
-        marks->setBorderColor(CurveColour);
-        for (const TChartMark &mark : data.SigmaMarks())
-            marks->append(mark.X, mark.Y);
-        builder.AddSeries(marks, false);
-        for (const TChartMark &mark : data.SigmaMarks())
-            builder.AddText(curve, QPointF(mark.X, mark.Y), mark.Label, TChartBuilder::tpAbove);
-    }
+void THistogramChart::AddNormalCurve(TChartBuilder &builder, const THistogramData &data)
+{
+    if (data.NormalCurve().empty())
+        return;
+    QLineSeries *curve = builder.AddLine(QStringLiteral("HistoNormal"), tr("Normal curve"), CurveWithDrops(data),
+                                         TChartBuilder::LinePen(CurveColour, 1.5));
+    auto *marks = new QScatterSeries;
+    marks->setObjectName(QStringLiteral("HistoStdDev"));
+    marks->setMarkerSize(6);
+    marks->setColor(CurveColour);
+    marks->setBorderColor(CurveColour);
+    for (const TChartMark &mark : data.SigmaMarks())
+        marks->append(mark.X, mark.Y);
+    builder.AddSeries(marks, false);
+    for (const TChartMark &mark : data.SigmaMarks())
+        builder.AddText(curve, QPointF(mark.X, mark.Y), mark.Label, TChartBuilder::tpAbove);
+}
 
+void THistogramChart::AddMeanAndLimits(TChartBuilder &builder, const THistogramData &data, bool limitLines)
+{
     const double top = data.CountAxisTop();
-    QLineSeries *mean = builder.AddLine(QStringLiteral("HistoMean"), tr("Mean"),
-                                        {QPointF(data.Mean(), 0), QPointF(data.Mean(), MeanLineTop * top)},
-                                        LinePen(MeanColour, 2));
-    builder.AddText(mean, QPointF(data.Mean(), MeanLineTop * top), data.MeanText(), TChartBuilder::tpRight);
+    AddVerticalLine(builder, QStringLiteral("HistoMean"), tr("Mean"), data.Mean(), MeanLineTop * top,
+                    data.MeanText(), TChartBuilder::LinePen(TChartBuilder::MeanColour, 2), TChartBuilder::tpRight);
     if (!limitLines)
         return;
-    if (!std::isnan(data.UpperLimit())) {
-        QLineSeries *upper = builder.AddLine(QStringLiteral("HistoUpperLimit"), tr("Upper limit"),
-                                             {QPointF(data.UpperLimit(), 0), QPointF(data.UpperLimit(), LimitLineTop * top)},
-                                             LinePen(UpperColour, 2, Qt::DashLine));
-        builder.AddText(upper, QPointF(data.UpperLimit(), LimitLineTop * top), data.UpperLimitText(),
-                        TChartBuilder::tpRight);
-    }
-    if (!std::isnan(data.LowerLimit())) {
-        QLineSeries *lower = builder.AddLine(QStringLiteral("HistoLowerLimit"), tr("Lower limit"),
-                                             {QPointF(data.LowerLimit(), 0), QPointF(data.LowerLimit(), LimitLineTop * top)},
-                                             LinePen(LowerColour, 2, Qt::DashLine));
-        builder.AddText(lower, QPointF(data.LowerLimit(), LimitLineTop * top), data.LowerLimitText(),
-                        TChartBuilder::tpLeft);
-    }
+    AddVerticalLine(builder, QStringLiteral("HistoUpperLimit"), tr("Upper limit"), data.UpperLimit(),
+                    LimitLineTop * top, data.UpperLimitText(),
+                    TChartBuilder::LinePen(TChartBuilder::UpperLimitColour, 2, Qt::DashLine), TChartBuilder::tpRight);
+    AddVerticalLine(builder, QStringLiteral("HistoLowerLimit"), tr("Lower limit"), data.LowerLimit(),
+                    LimitLineTop * top, data.LowerLimitText(),
+                    TChartBuilder::LinePen(TChartBuilder::LowerLimitColour, 2, Qt::DashLine), TChartBuilder::tpLeft);
+}
+
+// A line from the axis up to top at x, with its text beside the top; none
+// where x is missing.
+void THistogramChart::AddVerticalLine(TChartBuilder &builder, const QString &name, const QString &legendText, double x,
+                                      double top, const QString &text, const QPen &pen,
+                                      TChartBuilder::TTextPlacement placement)
+{
+    if (std::isnan(x))
+        return;
+    QLineSeries *line = builder.AddLine(name, legendText, {QPointF(x, 0), QPointF(x, top)}, pen);
+    builder.AddText(line, QPointF(x, top), text, placement);
 }

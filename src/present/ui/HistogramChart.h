@@ -1,5 +1,7 @@
 #pragma once
 
+#include "present/ui/ChartBuilder.h"
+
 #include <QChartView>
 
 class THistogramData;
@@ -14,4 +16,12 @@ class THistogramChart : public QChartView
 public:
     // limitLines: whether the batch's calibration gives the limits a meaning.
     THistogramChart(const THistogramData &data, bool limitLines, QWidget *parent = nullptr);
+
+private:
+    static void AddBars(TChartBuilder &builder, const THistogramData &data);
+    static void AddNormalCurve(TChartBuilder &builder, const THistogramData &data);
+    static void AddMeanAndLimits(TChartBuilder &builder, const THistogramData &data, bool limitLines);
+    static void AddVerticalLine(TChartBuilder &builder, const QString &name, const QString &legendText, double x,
+                                double top, const QString &text, const QPen &pen,
+                                TChartBuilder::TTextPlacement placement);
 };

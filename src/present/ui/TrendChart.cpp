@@ -18,11 +18,6 @@ constexpr double ValueAxisPadShare = 0.05;
 // Up to this many values each one is marked on the line.
 constexpr int FewValues = 100;
 
-const QColor ReadingsColour(70, 130, 180);
-const QColor MeanColour(0, 128, 0);
-const QColor UpperColour(Qt::blue);
-const QColor LowerColour(Qt::red);
-
 QList<QPointF> PointsOf(const TTrendData &trend)
 {
     QList<QPointF> points;
@@ -53,13 +48,6 @@ std::pair<double, double> ValueRange(const TTrendData &trend, bool limitLines)
     return {low - pad, high + pad};
 }
 
-QPen LinePen(const QColor &colour, qreal width, Qt::PenStyle style = Qt::SolidLine)
-{
-    QPen pen(colour, width, style);
-    pen.setCosmetic(true);
-    return pen;
-}
-
 // Before the plot has a width the screen's width bounds it.
 int FirstWidth()
 {
@@ -76,7 +64,8 @@ TTrendChart::TTrendChart(const TStatData &series, const TThicknessFormat &format
 {
     auto *chart = new QChart;
     chart->legend()->setAlignment(Qt::AlignBottom);
-    chart->setMargins(QMargins(4, 4, 4, 4));
+    // Room on the right for half the last axis label.
+    chart->setMargins(QMargins(4, 4, 24, 4));
     setChart(chart);
     setRenderHint(QPainter::Antialiasing);
 
@@ -92,17 +81,7 @@ TTrendChart::TTrendChart(const TStatData &series, const TThicknessFormat &format
     const auto [low, high] = ValueRange(trend, limitLines);
     builder.SetYAxis(low, high, trend.Unit().UnitText());
 
-    FReadings = builder.AddLine(QStringLiteral("TrendReadings"), tr("Readings"), PointsOf(trend),
-                                LinePen(ReadingsColour, 1));
-    FReadings->setPointsVisible(trend.ValueCount() <= FewValues);
-    const auto across = [&trend](double y) { return QList<QPointF>{QPointF(0, y), QPointF(trend.XAxisMax(), y)}; };
-    builder.AddLine(QStringLiteral("TrendMean"), tr("Mean"), across(trend.Mean()), LinePen(MeanColour, 2));
-    if (limitLines && !std::isnan(trend.UpperLimit()))
-        builder.AddLine(QStringLiteral("TrendUpperLimit"), tr("Upper limit"), across(trend.UpperLimit()),
-                        LinePen(UpperColour, 2, Qt::DashLine));
-    if (limitLines && !std::isnan(trend.LowerLimit()))
-        builder.AddLine(QStringLiteral("TrendLowerLimit"), tr("Lower limit"), across(trend.LowerLimit()),
-                        LinePen(LowerColour, 2, Qt::DashLine));
+    AddLines(builder, trend, limitLines);
 
     FReduceTimer.setSingleShot(true);
     FReduceTimer.setInterval(ReduceDelayMs);
@@ -111,6 +90,24 @@ TTrendChart::TTrendChart(const TStatData &series, const TThicknessFormat &format
         if (isVisible())
             FReduceTimer.start();
     });
+}
+
+void TTrendChart::AddLines(TChartBuilder &builder, const TTrendData &trend, bool limitLines)
+{
+    FReadings = builder.AddLine(QStringLiteral("TrendReadings"), tr("Readings"), PointsOf(trend),
+                                TChartBuilder::LinePen(TChartBuilder::ReadingsColour, 1));
+    FReadings->setPointsVisible(trend.ValueCount() <= FewValues);
+    const auto across = [&builder, &trend](const QString &name, const QString &legendText, double y, const QPen &pen) {
+        if (!std::isnan(y))
+            builder.AddLine(name, legendText, {QPointF(0, y), QPointF(trend.XAxisMax(), y)}, pen);
+    };
+    across(QStringLiteral("TrendMean"), tr("Mean"), trend.Mean(), TChartBuilder::LinePen(TChartBuilder::MeanColour, 2));
+    if (!limitLines)
+        return;
+    across(QStringLiteral("TrendUpperLimit"), tr("Upper limit"), trend.UpperLimit(),
+           TChartBuilder::LinePen(TChartBuilder::UpperLimitColour, 2, Qt::DashLine));
+    across(QStringLiteral("TrendLowerLimit"), tr("Lower limit"), trend.LowerLimit(),
+           TChartBuilder::LinePen(TChartBuilder::LowerLimitColour, 2, Qt::DashLine));
 }
 
 // Queued, so that the chart has laid out its plot for the shown size.

@@ -6,7 +6,9 @@
 #include <QTimer>
 
 class QLineSeries;
+class TChartBuilder;
 class TStatData;
+class TTrendData;
 
 // The trend page of one series: the block means in order, reduced to the
 // smallest and largest value of each pixel column of the plot, with the
@@ -32,6 +34,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void AddLines(TChartBuilder &builder, const TTrendData &trend, bool limitLines);
     void ReduceToPlotWidth();
 
     const TStatData &FSeries;

@@ -1,6 +1,9 @@
 #include "app/ui/ShellFixture.h"
+#include "present/BatchFixture.h"
 #include "present/DistributionPie.h"
 #include "present/HistogramData.h"
+#include "present/ui/BatchPageSet.h"
+#include "present/ui/DeferredPage.h"
 #include "present/ui/DistributionPieChart.h"
 #include "present/ui/HistogramChart.h"
 #include "present/ui/TrendChart.h"
@@ -12,6 +15,7 @@
 #include <QLineSeries>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QTabWidget>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -170,4 +174,43 @@ TEST_F(ChartsTest, PieSlicesCarryTheCoreLabelsInLimeBlueAndRed)
         EXPECT_EQ(slice->value(), pie.Slices()[static_cast<std::size_t>(i)].Count);
         EXPECT_EQ(slice->color(), colours[i]);
     }
+}
+
+class ChartPagesTest : public BatchViewTest
+{
+protected:
+    static void SetUpTestSuite() { EnsureApplication(); }
+};
+
+// Histogram and trend of a series are built when their tab is first shown;
+// the overview shows a pie per series while the calibration gives limits a meaning.
+TEST_F(ChartPagesTest, ChartsAreBuiltWhenTheirTabIsFirstShown)
+{
+    batch->SetInteger(TBatchObject::ifCalTypeNumber, 1);
+    batch->SetInteger(TBatchObject::ifSeriesCount, 3);
+    for (int series = 0; series < 3; ++series)
+        AddReadings({{100}, {120}, {140}}, series);
+    SetLimits(130, 90);
+
+    QTabWidget pages;
+    pages.resize(900, 600);
+    TBatchPageSet pageSet(pages, *batch, options);
+    pageSet.Fill();
+    pages.show();
+    EXPECT_TRUE(pages.findChild<QTabWidget *>(QStringLiteral("OverviewSeries"))->isVisibleTo(&pages));
+
+    auto *histogram = pages.findChild<TDeferredPage *>(QStringLiteral("FrameHisto1"));
+    auto *trend = pages.findChild<TDeferredPage *>(QStringLiteral("FrameTrend1"));
+    ASSERT_NE(histogram, nullptr);
+    ASSERT_NE(trend, nullptr);
+    EXPECT_EQ(histogram->Content(), nullptr);
+    pages.setCurrentIndex(pageSet.PageIndex(bpHistogram));
+    pages.findChild<QTabWidget *>(QStringLiteral("HistogramSeries"))->setCurrentIndex(1);
+    EXPECT_NE(qobject_cast<THistogramChart *>(histogram->Content()), nullptr);
+    EXPECT_EQ(trend->Content(), nullptr);
+
+    batch->SetInteger(TBatchObject::ifCalTypeNumber, 0);
+    pageSet.Fill();
+    EXPECT_FALSE(pages.findChild<QTabWidget *>(QStringLiteral("OverviewSeries"))->isVisibleTo(&pages));
+    batch->DiscardChanges();
 }
