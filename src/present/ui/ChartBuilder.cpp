@@ -67,8 +67,12 @@ QValueAxis *TChartBuilder::MakeAxis(Qt::Orientation orientation, double min, dou
     axis->setStartValue(min);
     axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     const int decimals = StepDecimals(step);
-    for (double tick = std::ceil(min / step); tick * step <= max + step * 1e-9; ++tick) {
-        const double value = tick * step + 0.0;   // + 0.0 turns -0 into 0
+    const double first = std::ceil(min / step);
+    // Counted, so that a step too small for the magnitude cannot loop forever.
+    for (int tick = 0; tick <= 2 * AxisTicks + 1; ++tick) {
+        const double value = (first + tick) * step + 0.0;   // + 0.0 turns -0 into 0
+        if (!(value <= max + step * 1e-9))
+            break;
         QString label = QString::number(value, 'f', decimals);
         if (FDecimalSeparator != QLatin1Char('.'))
             label.replace(QLatin1Char('.'), FDecimalSeparator);

@@ -59,8 +59,7 @@ int FirstWidth()
 
 TTrendChart::TTrendChart(const TStatData &series, const TThicknessFormat &format, bool limitLines, QWidget *parent)
     : QChartView(parent)
-    , FSeries(series)
-    , FFormat(format)
+    , FTrend(series, format, FirstWidth())
 {
     auto *chart = new QChart;
     chart->legend()->setAlignment(Qt::AlignBottom);
@@ -69,19 +68,17 @@ TTrendChart::TTrendChart(const TStatData &series, const TThicknessFormat &format
     setChart(chart);
     setRenderHint(QPainter::Antialiasing);
 
-    const TTrendData trend(FSeries, FFormat, FirstWidth());
     FReducedWidth = FirstWidth();
-    if (trend.ValueCount() == 0) {
+    if (FTrend.ValueCount() == 0) {
         chart->setTitle(tr("This series has no values."));
         chart->legend()->hide();
         return;
     }
-    TChartBuilder builder(*chart, trend.Unit().DecimalSeparator());
-    builder.SetCountAxis(Qt::Horizontal, trend.XAxisMax());
-    const auto [low, high] = ValueRange(trend, limitLines);
-    builder.SetYAxis(low, high, trend.Unit().UnitText());
-
-    AddLines(builder, trend, limitLines);
+    TChartBuilder builder(*chart, FTrend.Unit().DecimalSeparator());
+    builder.SetCountAxis(Qt::Horizontal, FTrend.XAxisMax());
+    const auto [low, high] = ValueRange(FTrend, limitLines);
+    builder.SetYAxis(low, high, FTrend.Unit().UnitText());
+    AddLines(builder, limitLines);
 
     FReduceTimer.setSingleShot(true);
     FReduceTimer.setInterval(ReduceDelayMs);
@@ -92,8 +89,9 @@ TTrendChart::TTrendChart(const TStatData &series, const TThicknessFormat &format
     });
 }
 
-void TTrendChart::AddLines(TChartBuilder &builder, const TTrendData &trend, bool limitLines)
+void TTrendChart::AddLines(TChartBuilder &builder, bool limitLines)
 {
+    const TTrendData &trend = FTrend;
     FReadings = builder.AddLine(QStringLiteral("TrendReadings"), tr("Readings"), PointsOf(trend),
                                 TChartBuilder::LinePen(TChartBuilder::ReadingsColour, 1));
     FReadings->setPointsVisible(trend.ValueCount() <= FewValues);
@@ -124,7 +122,7 @@ void TTrendChart::ReduceToPlotWidth()
     const int width = static_cast<int>(std::ceil(chart()->plotArea().width()));
     if (width < 1 || width == FReducedWidth)
         return;
-    const TTrendData trend(FSeries, FFormat, width);
-    FReadings->replace(PointsOf(trend));
+    FTrend.Reduce(width);
+    FReadings->replace(PointsOf(FTrend));
     FReducedWidth = width;
 }

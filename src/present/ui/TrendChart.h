@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/batch/ThicknessUnits.h"
+#include "present/TrendData.h"
 
 #include <QChartView>
 #include <QTimer>
@@ -8,7 +8,6 @@
 class QLineSeries;
 class TChartBuilder;
 class TStatData;
-class TTrendData;
 
 // The trend page of one series: the block means in order, reduced to the
 // smallest and largest value of each pixel column of the plot, with the
@@ -20,8 +19,7 @@ class TTrendChart : public QChartView
     Q_OBJECT
 
 public:
-    // The series must outlive the chart. limitLines: whether the batch's
-    // calibration gives the limits a meaning.
+    // limitLines: whether the batch's calibration gives the limits a meaning.
     TTrendChart(const TStatData &series, const TThicknessFormat &format, bool limitLines, QWidget *parent = nullptr);
 
     // The plot width in pixels the shown points were reduced for.
@@ -34,11 +32,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void AddLines(TChartBuilder &builder, const TTrendData &trend, bool limitLines);
+    void AddLines(TChartBuilder &builder, bool limitLines);
     void ReduceToPlotWidth();
 
-    const TStatData &FSeries;
-    TThicknessFormat FFormat;
+    TTrendData FTrend;
     QLineSeries *FReadings = nullptr;
     int FReducedWidth = 0;
     QTimer FReduceTimer;
