@@ -148,7 +148,7 @@ TEST(ChartAxisUnit, RoundsAsFormatThicknessInThePickedUnit)
         TThicknessFormat fixedUnit = format;
         fixedUnit.BaseUnit = unit.UnitIndex();
         fixedUnit.AutoRange = false;
-        for (double value : {c.largest, 12.345, 254.0, -5.55, 1234.5678})
+        for (double value : {c.largest, 12.345, 254.0, -5.55, 1234.5678, 2.25, -2.75, 0.05, 1e13})
             for (int extra : {0, 1}) {
                 const TFormattedThickness expected = FormatThickness(value, extra, fixedUnit);
                 EXPECT_DOUBLE_EQ(unit.Value(value, extra), expected.Rounded) << value << " unit " << c.baseUnit;
