@@ -5,10 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 build=build/bench
-# The window benchmarks (bench/gui) need the windows built; the others do not.
-gui=OFF
-if [ $# -ge 1 ] && [ -f "bench/gui/$1.cpp" ]; then gui=ON; fi
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGAUGE_BENCH=ON -DGAUGE_TESTS=OFF -DGAUGE_GUI=$gui >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGAUGE_BENCH=ON -DGAUGE_TESTS=OFF -DGAUGE_GUI=ON >/dev/null
 if [ $# -ge 1 ]; then
   name=$1; shift
   cmake --build "$build" --target "bench_$name"

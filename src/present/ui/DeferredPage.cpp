@@ -10,16 +10,19 @@ TDeferredPage::TDeferredPage(TBuild build, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
 }
 
-// The content gets its size before it is shown, so a chart lays out its
-// plot for the page and not for a default size.
+QWidget *TDeferredPage::Content()
+{
+    if (FBuild) {
+        FContent = std::exchange(FBuild, nullptr)(this);
+        layout()->addWidget(FContent);
+        // A child added to a page already on screen stays hidden unless shown.
+        FContent->show();
+    }
+    return FContent;
+}
+
 void TDeferredPage::showEvent(QShowEvent *event)
 {
+    Content();
     QWidget::showEvent(event);
-    if (FContent || !FBuild)
-        return;
-    FContent = FBuild(this);
-    FBuild = nullptr;
-    layout()->addWidget(FContent);
-    layout()->activate();
-    FContent->show();
 }

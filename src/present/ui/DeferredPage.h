@@ -4,8 +4,9 @@
 
 #include <functional>
 
-// A page whose content is built the first time it is shown, so that the
-// charts of a million readings cost nothing on the tabs nobody opens.
+// A page whose content is built when it is first shown: a batch of a
+// million readings paints its first page without building the grids and
+// charts of the pages nobody looked at yet.
 class TDeferredPage : public QWidget
 {
     Q_OBJECT
@@ -15,8 +16,9 @@ public:
 
     explicit TDeferredPage(TBuild build, QWidget *parent = nullptr);
 
-    // Null until the page was first shown.
-    QWidget *Content() const { return FContent; }
+    bool IsBuilt() const { return !FBuild; }
+    // Builds the content now unless it is built; returns it.
+    QWidget *Content();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -203,11 +203,22 @@ TEST_F(ChartPagesTest, ChartsAreBuiltWhenTheirTabIsFirstShown)
     auto *trend = pages.findChild<TDeferredPage *>(QStringLiteral("FrameTrend1"));
     ASSERT_NE(histogram, nullptr);
     ASSERT_NE(trend, nullptr);
-    EXPECT_EQ(histogram->Content(), nullptr);
+    EXPECT_FALSE(histogram->IsBuilt());
     pages.setCurrentIndex(pageSet.PageIndex(bpHistogram));
     pages.findChild<QTabWidget *>(QStringLiteral("HistogramSeries"))->setCurrentIndex(1);
+    ASSERT_TRUE(histogram->IsBuilt());
     EXPECT_NE(qobject_cast<THistogramChart *>(histogram->Content()), nullptr);
-    EXPECT_EQ(trend->Content(), nullptr);
+    EXPECT_FALSE(trend->IsBuilt());
+
+    // Built on showing, the trend is reduced for its laid-out plot at once.
+    pages.setCurrentIndex(pageSet.PageIndex(bpTrend));
+    pages.findChild<QTabWidget *>(QStringLiteral("TrendSeries"))->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(trend->IsBuilt());
+    auto *trendChart = qobject_cast<TTrendChart *>(trend->Content());
+    ASSERT_NE(trendChart, nullptr);
+    EXPECT_EQ(trendChart->ReducedWidth(), static_cast<int>(std::ceil(trendChart->chart()->plotArea().width())));
+    EXPECT_GT(trendChart->chart()->plotArea().width(), 500);
 
     batch->SetInteger(TBatchObject::ifCalTypeNumber, 0);
     pageSet.Fill();
