@@ -1,24 +1,18 @@
 #include "present/ui/BatchPageSet.h"
 
-#include "present/DistributionPie.h"
-#include "present/HistogramData.h"
 #include "present/OverviewTexts.h"
 #include "present/ReadingGridModel.h"
 #include "present/StatisticsTexts.h"
-#include "present/ui/DeferredPage.h"
-#include "present/ui/DistributionPieChart.h"
-#include "present/ui/HistogramChart.h"
 #include "present/ui/OverviewPage.h"
 #include "present/ui/ReadingGrid.h"
+#include "present/ui/SeriesCharts.h"
 #include "present/ui/StatisticsPage.h"
-#include "present/ui/TrendChart.h"
 #include "store/batch/BatchObject.h"
 
 #include <QLabel>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -64,6 +58,8 @@ void TBatchPageSet::Fill()
         FPages.setTabVisible(index, tab.Visible);
         FPageKinds.push_back(tab.Page);
     }
+    if (const int overview = PageIndex(bpOverview); overview >= 0)
+        TSeriesCharts::PlacePies(*FPages.widget(overview), BuildSeriesPages(bpOverview), FBatch);
     FPages.setCurrentIndex(std::max(PageIndex(shownPage), 0));
 }
 
@@ -71,9 +67,10 @@ QWidget *TBatchPageSet::BuildPage(TBatchPage page)
 {
     switch (page) {
     case bpOverview:
-        return BuildOverview();
+        return Scrollable(new TOverviewPage(TOverviewTexts::Of(FBatch, FOptions)));
     case bpStatistics:
     case bpReadings:
+        return BuildSeriesPages(page);
     case bpHistogram:
     case bpTrend:
         return BuildSeriesPages(page);
@@ -88,7 +85,10 @@ QWidget *TBatchPageSet::BuildPage(TBatchPage page)
 QWidget *TBatchPageSet::BuildSeriesPages(TBatchPage page)
 {
     auto *seriesPages = new QTabWidget;
-    seriesPages->setObjectName(SeriesPagesName(page));
+    seriesPages->setObjectName(page == bpStatistics ? QStringLiteral("StatisticsSeries")
+                                                    : QStringLiteral("ReadingsSeries"));
+    if (const QString chartPages = TSeriesCharts::SeriesPagesName(page); !chartPages.isEmpty())
+        seriesPages->setObjectName(chartPages);
     seriesPages->setDocumentMode(true);
     seriesPages->setTabPosition(QTabWidget::South);
     const std::vector<TSeriesTab> tabs = TBatchPages::SeriesTabs(FBatch.SeriesCount());
@@ -107,10 +107,10 @@ QWidget *TBatchPageSet::BuildSeriesPages(TBatchPage page)
 
 QWidget *TBatchPageSet::BuildSeriesPage(TBatchPage page, int series, QWidget *parent)
 {
+    if (QWidget *chart = TSeriesCharts::Build(page, FBatch, series, FOptions, parent))
+        return chart;
     if (series >= FBatch.SeriesCount())
         return NotShownYet(tr("This batch has no readings."));
-    if (QWidget *chart = BuildChart(page, series, parent))
-        return chart;
     if (page == bpStatistics) {
         auto *stat = new TStatisticsPage(TStatisticsTexts::Of(FBatch, series, FOptions), parent);
         stat->setObjectName(series == 0 ? QStringLiteral("FrameStat") : QStringLiteral("FrameStat%1").arg(series));
@@ -183,62 +183,4 @@ int TBatchPageSet::PageIndex(TBatchPage page) const
 {
     const auto found = std::find(FPageKinds.begin(), FPageKinds.end(), page);
     return found == FPageKinds.end() ? -1 : static_cast<int>(found - FPageKinds.begin());
-}
-
-QString TBatchPageSet::SeriesPagesName(TBatchPage page)
-{
-    switch (page) {
-    case bpOverview: return QStringLiteral("OverviewSeries");
-    case bpStatistics: return QStringLiteral("StatisticsSeries");
-    case bpHistogram: return QStringLiteral("HistogramSeries");
-    case bpTrend: return QStringLiteral("TrendSeries");
-    default: return QStringLiteral("ReadingsSeries");
-    }
-}
-
-// The batch's fields above the distribution pie of each series; the pies
-// only where the calibration gives the limits a meaning.
-QWidget *TBatchPageSet::BuildOverview()
-{
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new TOverviewPage(TOverviewTexts::Of(FBatch, FOptions)));
-    QWidget *pies = BuildSeriesPages(bpOverview);
-    pies->setVisible(FBatch.CalTypeNumber() > 0);
-    layout->addWidget(pies, 1);
-    return Scrollable(page);
-}
-
-// The chart of a series on the overview, histogram and trend pages; null on
-// other pages. Histogram and trend are built when their tab is first shown.
-QWidget *TBatchPageSet::BuildChart(TBatchPage page, int series, QWidget *parent)
-{
-    const TStatData &data = FBatch.Series(series);
-    const bool limitLines = FBatch.CalTypeNumber() > 0;
-    const TThicknessFormat format = FOptions.Format;
-    QWidget *chart = nullptr;
-    QString name;
-    switch (page) {
-    case bpOverview:
-        chart = new TDistributionPieChart(TDistributionPie(data), parent);
-        name = QStringLiteral("OverviewPie");
-        break;
-    case bpHistogram:
-        chart = new TDeferredPage([&data, format, limitLines](QWidget *owner) {
-            return new THistogramChart(THistogramData(data, format), limitLines, owner);
-        }, parent);
-        name = QStringLiteral("FrameHisto");
-        break;
-    case bpTrend:
-        chart = new TDeferredPage([&data, format, limitLines](QWidget *owner) {
-            return new TTrendChart(data, format, limitLines, owner);
-        }, parent);
-        name = QStringLiteral("FrameTrend");
-        break;
-    default:
-        return nullptr;
-    }
-    chart->setObjectName(series == 0 ? name : name + QString::number(series));
-    return chart;
 }

@@ -14,9 +14,9 @@ class TBatchObject;
 class TReadingGrid;
 class TReadingGridModel;
 
-// Fills a batch page control with the pages of one batch: overview (with
-// the distribution pie), statistics, readings, histogram and trend per
-// series; the picture and notes pages say that they are not shown yet. The grid models, and so the note edits,
+// Fills a batch page control with the pages of one batch: overview,
+// statistics and readings per series; the chart, picture and notes pages
+// say that they are not shown yet. The grid models, and so the note edits,
 // live here until CollectEdits writes them into the batch.
 class TBatchPageSet : public QObject
 {
@@ -47,9 +47,6 @@ private:
     QWidget *BuildSeriesPages(TBatchPage page);
     QWidget *BuildSeriesPage(TBatchPage page, int series, QWidget *parent);
     QWidget *NotShownYet(const QString &text);
-    QWidget *BuildOverview();
-    QWidget *BuildChart(TBatchPage page, int series, QWidget *parent);
-    static QString SeriesPagesName(TBatchPage page);
     static QWidget *Scrollable(QWidget *page);
     void RequestRefresh();
 
