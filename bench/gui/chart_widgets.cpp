@@ -1,21 +1,15 @@
 // The chart windows of a series of 1,000,000 readings, built and painted
 // offscreen at 900 x 600: the histogram (core data, widget, first paint)
 // and the trend (reduced for the plot, widget, first paint), against the
-// series' own statistics computation in the same run; and the batch pages
-// of three such series filled and painted (the overview shows first, the
-// charts wait for their tabs), against the batch's statistics.
+// series' own statistics computation in the same run.
 
 #include "present/HistogramData.h"
-#include "present/ui/BatchPageSet.h"
 #include "present/ui/HistogramChart.h"
 #include "present/ui/TrendChart.h"
-#include "store/batch/BatchObject.h"
 #include "store/batch/StatData.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QPixmap>
-#include <QTabWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -91,46 +85,8 @@ void BM_TrendChartFirstPaint(benchmark::State &state)
     }
 }
 
-// A batch that is never saved: three series of the million readings.
-TBatchObject &Batch()
-{
-    static TBatchObject batch(QDir::temp().filePath(QStringLiteral("bench-chart-widgets-never-saved.dv7")));
-    static const bool filled = [] {
-        batch.SetInteger(TBatchObject::ifCalTypeNumber, 1);
-        batch.SetInteger(TBatchObject::ifSeriesCount, 3);
-        for (int series = 0; series < 3; ++series)
-            batch.Series(series) = Series();
-        batch.CalcStatistics();
-        return true;
-    }();
-    (void)filled;
-    return batch;
-}
-
-void BM_BatchStatistics(benchmark::State &state)
-{
-    TBatchObject &batch = Batch();
-    for (auto _ : state)
-        batch.CalcStatistics();
-}
-
-void BM_BatchPagesFirstPaint(benchmark::State &state)
-{
-    TBatchObject &batch = Batch();
-    for (auto _ : state) {
-        QTabWidget pages;
-        pages.resize(900, 600);
-        TBatchPageSet pageSet(pages, batch, TBatchViewOptions{});
-        pageSet.Fill();
-        QPixmap picture = pages.grab();
-        benchmark::DoNotOptimize(picture);
-    }
-}
-
 } // namespace
 
-BENCHMARK(BM_BatchStatistics)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BatchPagesFirstPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Statistics)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistogramChartBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistogramChartFirstPaint)->Unit(benchmark::kMillisecond);
@@ -147,6 +103,5 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    Batch().DiscardChanges();
     return 0;
 }

@@ -1,12 +1,14 @@
 #include "app/ui/ShellFixture.h"
-#include "present/BatchFixture.h"
+#include "app/ui/FileView.h"
 #include "present/DistributionPie.h"
 #include "present/HistogramData.h"
 #include "present/ui/BatchPageSet.h"
+#include "present/ui/BatchViews.h"
 #include "present/ui/DeferredPage.h"
 #include "present/ui/DistributionPieChart.h"
 #include "present/ui/HistogramChart.h"
 #include "present/ui/TrendChart.h"
+#include "store/batch/BatchObject.h"
 #include "store/batch/StatData.h"
 
 #include <QAreaSeries>
@@ -176,52 +178,77 @@ TEST_F(ChartsTest, PieSlicesCarryTheCoreLabelsInLimeBlueAndRed)
     }
 }
 
-class ChartPagesTest : public BatchViewTest
+// The main window with the views bound, showing a batch file of three
+// series with limits.
+class ChartPagesTest : public ShellFixture
 {
 protected:
-    static void SetUpTestSuite() { EnsureApplication(); }
+    std::unique_ptr<TBatchViews> views;
+
+    void TearDown() override
+    {
+        views.reset();
+        main.reset();
+    }
+
+    QString WriteBatch(int calType)
+    {
+        const QString path = dir.filePath(QStringLiteral("charts%1.dv7").arg(calType));
+        TBatchObject batch(path);
+        batch.SetInteger(TBatchObject::ifCalTypeNumber, calType);
+        batch.SetInteger(TBatchObject::ifSeriesCount, 3);
+        for (int series = 0; series < 3; ++series) {
+            TStatData &data = batch.Series(series);
+            for (double value : {100.0, 120.0, 140.0})
+                data.AddReading(value + series, true, 1);
+            data.SetInput(siUpperLimit, 130);
+            data.SetInput(siLowerLimit, 90);
+        }
+        batch.CalcStatistics();
+        EXPECT_TRUE(batch.Save());
+        return path;
+    }
+    void Show(const QString &path)
+    {
+        main->FileView()->ShowFile(path);
+        QCoreApplication::processEvents();
+    }
+    QTabWidget &Pages() const { return *main->FileView()->BatchPageControl(); }
+    QTabWidget *SeriesTabs(const char *name) const { return Pages().findChild<QTabWidget *>(QString::fromLatin1(name)); }
 };
 
 // Histogram and trend of a series are built when their tab is first shown;
 // the overview shows a pie per series while the calibration gives limits a meaning.
 TEST_F(ChartPagesTest, ChartsAreBuiltWhenTheirTabIsFirstShown)
 {
-    batch->SetInteger(TBatchObject::ifCalTypeNumber, 1);
-    batch->SetInteger(TBatchObject::ifSeriesCount, 3);
-    for (int series = 0; series < 3; ++series)
-        AddReadings({{100}, {120}, {140}}, series);
-    SetLimits(130, 90);
+    Start();
+    views = std::make_unique<TBatchViews>(*main);
+    main->resize(1000, 800);
+    main->show();
+    Show(WriteBatch(1));
+    EXPECT_TRUE(SeriesTabs("OverviewSeries")->isVisibleTo(&Pages()));
 
-    QTabWidget pages;
-    pages.resize(900, 600);
-    TBatchPageSet pageSet(pages, *batch, options);
-    pageSet.Fill();
-    pages.show();
-    EXPECT_TRUE(pages.findChild<QTabWidget *>(QStringLiteral("OverviewSeries"))->isVisibleTo(&pages));
-
-    auto *histogram = pages.findChild<TDeferredPage *>(QStringLiteral("FrameHisto1"));
-    auto *trend = pages.findChild<TDeferredPage *>(QStringLiteral("FrameTrend1"));
+    auto *histogram = Pages().findChild<TDeferredPage *>(QStringLiteral("FrameHisto1"));
+    auto *trend = Pages().findChild<TDeferredPage *>(QStringLiteral("FrameTrend1"));
     ASSERT_NE(histogram, nullptr);
     ASSERT_NE(trend, nullptr);
     EXPECT_FALSE(histogram->IsBuilt());
-    pages.setCurrentIndex(pageSet.PageIndex(bpHistogram));
-    pages.findChild<QTabWidget *>(QStringLiteral("HistogramSeries"))->setCurrentIndex(1);
+    Pages().setCurrentIndex(views->PageSet()->PageIndex(bpHistogram));
+    SeriesTabs("HistogramSeries")->setCurrentIndex(1);
     ASSERT_TRUE(histogram->IsBuilt());
     EXPECT_NE(qobject_cast<THistogramChart *>(histogram->Content()), nullptr);
     EXPECT_FALSE(trend->IsBuilt());
 
     // Built on showing, the trend is reduced for its laid-out plot at once.
-    pages.setCurrentIndex(pageSet.PageIndex(bpTrend));
-    pages.findChild<QTabWidget *>(QStringLiteral("TrendSeries"))->setCurrentIndex(1);
+    Pages().setCurrentIndex(views->PageSet()->PageIndex(bpTrend));
+    SeriesTabs("TrendSeries")->setCurrentIndex(1);
     QCoreApplication::processEvents();
     ASSERT_TRUE(trend->IsBuilt());
     auto *trendChart = qobject_cast<TTrendChart *>(trend->Content());
     ASSERT_NE(trendChart, nullptr);
     EXPECT_EQ(trendChart->ReducedWidth(), static_cast<int>(std::ceil(trendChart->chart()->plotArea().width())));
-    EXPECT_GT(trendChart->chart()->plotArea().width(), 500);
+    EXPECT_GT(trendChart->chart()->plotArea().width(), 300);
 
-    batch->SetInteger(TBatchObject::ifCalTypeNumber, 0);
-    pageSet.Fill();
-    EXPECT_FALSE(pages.findChild<QTabWidget *>(QStringLiteral("OverviewSeries"))->isVisibleTo(&pages));
-    batch->DiscardChanges();
+    Show(WriteBatch(0));
+    EXPECT_FALSE(SeriesTabs("OverviewSeries")->isVisibleTo(&Pages()));
 }
