@@ -16,7 +16,6 @@ public:
 
     explicit TDeferredPage(TBuild build, QWidget *parent = nullptr);
 
-    bool IsBuilt() const { return !FBuild; }
     // Builds the content now unless it is built; returns it.
     QWidget *Content();
 

@@ -232,19 +232,17 @@ TEST_F(ChartPagesTest, ChartsAreBuiltWhenTheirTabIsFirstShown)
     auto *trend = Pages().findChild<TDeferredPage *>(QStringLiteral("FrameTrend1"));
     ASSERT_NE(histogram, nullptr);
     ASSERT_NE(trend, nullptr);
-    EXPECT_FALSE(histogram->IsBuilt());
+    EXPECT_EQ(histogram->findChild<THistogramChart *>(), nullptr);
     Pages().setCurrentIndex(views->PageSet()->PageIndex(bpHistogram));
     SeriesTabs("HistogramSeries")->setCurrentIndex(1);
-    ASSERT_TRUE(histogram->IsBuilt());
-    EXPECT_NE(qobject_cast<THistogramChart *>(histogram->Content()), nullptr);
-    EXPECT_FALSE(trend->IsBuilt());
+    EXPECT_NE(histogram->findChild<THistogramChart *>(), nullptr);
+    EXPECT_EQ(trend->findChild<TTrendChart *>(), nullptr);
 
     // Built on showing, the trend is reduced for its laid-out plot at once.
     Pages().setCurrentIndex(views->PageSet()->PageIndex(bpTrend));
     SeriesTabs("TrendSeries")->setCurrentIndex(1);
     QCoreApplication::processEvents();
-    ASSERT_TRUE(trend->IsBuilt());
-    auto *trendChart = qobject_cast<TTrendChart *>(trend->Content());
+    auto *trendChart = trend->findChild<TTrendChart *>();
     ASSERT_NE(trendChart, nullptr);
     EXPECT_EQ(trendChart->ReducedWidth(), static_cast<int>(std::ceil(trendChart->chart()->plotArea().width())));
     EXPECT_GT(trendChart->chart()->plotArea().width(), 300);
