@@ -54,12 +54,13 @@ void TBatchPageSet::Fill()
     FGrids.resize(FModels.size());
 
     for (const TBatchPageTab &tab : TBatchPages::PageTabs(FOptions)) {
-        const int index = FPages.addTab(BuildPage(tab.Page), tab.Caption);
+        QWidget *page = BuildPage(tab.Page);
+        if (tab.Page == bpOverview)
+            page = TSeriesCharts::WithPies(page, BuildSeriesPages(bpOverview), FBatch);
+        const int index = FPages.addTab(page, tab.Caption);
         FPages.setTabVisible(index, tab.Visible);
         FPageKinds.push_back(tab.Page);
     }
-    if (const int overview = PageIndex(bpOverview); overview >= 0)
-        TSeriesCharts::PlacePies(*FPages.widget(overview), BuildSeriesPages(bpOverview), FBatch);
     FPages.setCurrentIndex(std::max(PageIndex(shownPage), 0));
 }
 

@@ -8,7 +8,6 @@
 #include "present/ui/TrendChart.h"
 #include "store/batch/BatchObject.h"
 
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 QWidget *TSeriesCharts::Build(TBatchPage page, const TBatchObject &batch, int series,
@@ -55,18 +54,13 @@ QString TSeriesCharts::SeriesPagesName(TBatchPage page)
     }
 }
 
-void TSeriesCharts::PlacePies(QWidget &overviewArea, QWidget *pieTabs, const TBatchObject &batch)
+QWidget *TSeriesCharts::WithPies(QWidget *overview, QWidget *pieTabs, const TBatchObject &batch)
 {
-    auto *area = qobject_cast<QScrollArea *>(&overviewArea);
-    if (!area || !area->widget()) {
-        delete pieTabs;
-        return;
-    }
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(area->takeWidget());
+    layout->addWidget(overview, 3);
     pieTabs->setVisible(batch.CalTypeNumber() > 0);
-    layout->addWidget(pieTabs, 1);
-    area->setWidget(page);
+    layout->addWidget(pieTabs, 2);
+    return page;
 }

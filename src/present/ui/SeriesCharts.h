@@ -19,7 +19,9 @@ public:
                           QWidget *parent);
     // Object name of the series tabs of a chart page; empty for other pages.
     static QString SeriesPagesName(TBatchPage page);
-    // Puts the pies' series tabs below the overview shown in the scroll
-    // area; they show only where the calibration gives limits a meaning.
-    static void PlacePies(QWidget &overviewArea, QWidget *pieTabs, const TBatchObject &batch);
+    // The overview page with the pies' series tabs below it, which show only
+    // where the calibration gives limits a meaning. Call it before the page
+    // joins the page control: moving a widget already on screen to another
+    // parent would make it a window for a moment.
+    static QWidget *WithPies(QWidget *overview, QWidget *pieTabs, const TBatchObject &batch);
 };
