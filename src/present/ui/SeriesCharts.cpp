@@ -60,7 +60,8 @@ QWidget *TSeriesCharts::WithPies(QWidget *overview, QWidget *pieTabs, const TBat
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(overview, 3);
-    pieTabs->setVisible(batch.CalTypeNumber() > 0);
     layout->addWidget(pieTabs, 2);
+    // Only once it has a parent: showing a widget without one opens a window.
+    pieTabs->setVisible(batch.CalTypeNumber() > 0);
     return page;
 }

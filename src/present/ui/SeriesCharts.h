@@ -21,7 +21,6 @@ public:
     static QString SeriesPagesName(TBatchPage page);
     // The overview page with the pies' series tabs below it, which show only
     // where the calibration gives limits a meaning. Call it before the page
-    // joins the page control: moving a widget already on screen to another
-    // parent would make it a window for a moment.
+    // joins the page control.
     static QWidget *WithPies(QWidget *overview, QWidget *pieTabs, const TBatchObject &batch);
 };
