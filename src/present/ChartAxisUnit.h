@@ -21,6 +21,7 @@ public:
 
     int UnitIndex() const { return FUnitIndex; }
     QString UnitText() const { return ThicknessUnitText(FUnitIndex); }
+    QChar DecimalSeparator() const { return FFormat.DecimalSeparator; }
     // The value in this unit, rounded as FormatThickness rounds it (NaN stays NaN).
     double Value(double micrometres, int extraDecimals) const;
     // The decimals FormatThickness would show for the value in this unit.
@@ -33,6 +34,8 @@ public:
     };
     // Value and Decimals in one conversion, for long series.
     TRounded Rounded(double micrometres, int extraDecimals) const;
+    // The value as FormatThickness shows it, but in this unit; empty for NaN.
+    QString Text(double micrometres, int extraDecimals) const;
 
 private:
     double ToUnit(double micrometres) const;

@@ -26,11 +26,14 @@ THistogramData::THistogramData(const TStatData &series, const TThicknessFormat &
 {
     FUpper = FUnit.Value(series.UpperLimit, 0);
     FLower = FUnit.Value(series.LowerLimit, 0);
+    FUpperText = FUnit.Text(series.UpperLimit, 0);
+    FLowerText = FUnit.Text(series.LowerLimit, 0);
     const std::vector<double> values = DisplayValues(series);
     FValueCount = static_cast<int>(values.size());
     if (values.empty())
         return;
     FMean = FUnit.Value(series.Mean, 1);
+    FMeanText = FUnit.Text(series.Mean, 1);
     FStdDev = FUnit.Value(series.StdDev, 1);
     CountClasses(values);
     SetAxisRange();

@@ -60,6 +60,10 @@ public:
     double StdDev() const { return FStdDev; }
     double UpperLimit() const { return FUpper; }
     double LowerLimit() const { return FLower; }
+    // Labels of the mean and limit lines in the axis unit; empty when missing.
+    const QString &MeanText() const { return FMeanText; }
+    const QString &UpperLimitText() const { return FUpperText; }
+    const QString &LowerLimitText() const { return FLowerText; }
     // Empty when the standard deviation is 0.
     const std::vector<TChartPoint> &NormalCurve() const { return FNormal; }
     // At z = -3 .. 3: the curve point, labelled z followed by "x".
@@ -85,6 +89,9 @@ private:
     double FStdDev = 0;
     double FUpper = NAN;
     double FLower = NAN;
+    QString FMeanText;
+    QString FUpperText;
+    QString FLowerText;
     std::vector<TChartPoint> FNormal;
     std::vector<TChartMark> FSigmaMarks;
 };

@@ -13,30 +13,35 @@ TTrendData::TTrendData(const TStatData &series, const TThicknessFormat &format, 
     if (count == 0)
         return;
     FMean = FUnit.Value(series.Mean, 1);
-    std::vector<double> values;
-    values.reserve(count);
+    FValues.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const TChartAxisUnit::TRounded rounded = FUnit.Rounded(series.Blocks[i].Mean, 1);
-        values.push_back(rounded.Value);
+        FValues.push_back(rounded.Value);
         FLabelDecimals = std::max(FLabelDecimals, rounded.Decimals);
     }
     FValueCount = static_cast<int>(count);
-    if (widthPixels < 1 || count <= 2 * static_cast<std::size_t>(widthPixels))
-        AddAll(values);
+    Reduce(widthPixels);
+}
+
+void TTrendData::Reduce(int widthPixels)
+{
+    FPoints.clear();
+    if (widthPixels < 1 || FValues.size() <= 2 * static_cast<std::size_t>(widthPixels))
+        AddAll();
     else
-        AddColumnExtremes(values, widthPixels);
+        AddColumnExtremes(widthPixels);
 }
 
-void TTrendData::AddAll(const std::vector<double> &values)
+void TTrendData::AddAll()
 {
-    FPoints.reserve(values.size());
-    for (std::size_t i = 0; i < values.size(); ++i)
-        AddPoint(values, i);
+    FPoints.reserve(FValues.size());
+    for (std::size_t i = 0; i < FValues.size(); ++i)
+        AddPoint(i);
 }
 
-void TTrendData::AddColumnExtremes(const std::vector<double> &values, int columns)
+void TTrendData::AddColumnExtremes(int columns)
 {
-    const std::size_t count = values.size();
+    const std::size_t count = FValues.size();
     const std::size_t columnCount = static_cast<std::size_t>(columns);
     FPoints.reserve(2 * columnCount);
     for (std::size_t column = 0; column < columnCount; ++column) {
@@ -44,17 +49,17 @@ void TTrendData::AddColumnExtremes(const std::vector<double> &values, int column
         const std::size_t end = (column + 1) * count / columnCount;
         if (begin == end)
             continue;
-        const auto [lowest, highest] = std::minmax_element(values.begin() + static_cast<std::ptrdiff_t>(begin),
-                                                           values.begin() + static_cast<std::ptrdiff_t>(end));
-        const std::size_t first = static_cast<std::size_t>(std::min(lowest, highest) - values.begin());
-        const std::size_t second = static_cast<std::size_t>(std::max(lowest, highest) - values.begin());
-        AddPoint(values, first);
+        const auto [lowest, highest] = std::minmax_element(FValues.begin() + static_cast<std::ptrdiff_t>(begin),
+                                                           FValues.begin() + static_cast<std::ptrdiff_t>(end));
+        const std::size_t first = static_cast<std::size_t>(std::min(lowest, highest) - FValues.begin());
+        const std::size_t second = static_cast<std::size_t>(std::max(lowest, highest) - FValues.begin());
+        AddPoint(first);
         if (second != first)
-            AddPoint(values, second);
+            AddPoint(second);
     }
 }
 
-void TTrendData::AddPoint(const std::vector<double> &values, std::size_t index)
+void TTrendData::AddPoint(std::size_t index)
 {
-    FPoints.push_back({static_cast<double>(index + 1), values[index]});
+    FPoints.push_back({static_cast<double>(index + 1), FValues[index]});
 }

@@ -12,11 +12,16 @@ class TStatData;
 // last value. For a chart of a given width in pixels the points are reduced
 // to the smallest and largest value of each pixel column, in their order,
 // so a million readings draw as fast as a few thousand and no extreme is lost.
+// The values stay in the display unit (8 bytes each) for reducing again.
 class TTrendData
 {
 public:
     // widthPixels < 1: no reduction.
     TTrendData(const TStatData &series, const TThicknessFormat &format, int widthPixels);
+
+    // The points again for another width, from the values kept in the
+    // display unit (no second pass over the series).
+    void Reduce(int widthPixels);
 
     const TChartAxisUnit &Unit() const { return FUnit; }
     int ValueCount() const { return FValueCount; }
@@ -30,11 +35,12 @@ public:
     double LowerLimit() const { return FLower; }
 
 private:
-    void AddAll(const std::vector<double> &values);
-    void AddColumnExtremes(const std::vector<double> &values, int columns);
-    void AddPoint(const std::vector<double> &values, std::size_t index);
+    void AddAll();
+    void AddColumnExtremes(int columns);
+    void AddPoint(std::size_t index);
 
     TChartAxisUnit FUnit;
+    std::vector<double> FValues;
     int FValueCount = 0;
     std::vector<TChartPoint> FPoints;
     int FLabelDecimals = 0;

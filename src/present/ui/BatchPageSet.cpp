@@ -10,6 +10,7 @@
 #include "present/ui/OverviewPage.h"
 #include "present/ui/PicturesPage.h"
 #include "present/ui/ReadingGrid.h"
+#include "present/ui/SeriesCharts.h"
 #include "present/ui/StatisticsPage.h"
 #include "store/batch/BatchObject.h"
 
@@ -71,7 +72,10 @@ void TBatchPageSet::Fill()
     FStatPages.resize(FModels.size());
 
     for (const TBatchPageTab &tab : TBatchPages::PageTabs(FOptions)) {
-        const int index = FPages.addTab(BuildPage(tab.Page), tab.Caption);
+        QWidget *page = BuildPage(tab.Page);
+        if (tab.Page == bpOverview)
+            page = TSeriesCharts::WithPies(page, BuildSeriesPages(bpOverview), FBatch);
+        const int index = FPages.addTab(page, tab.Caption);
         FPages.setTabVisible(index, tab.Visible);
         FPageKinds.push_back(tab.Page);
     }
@@ -91,9 +95,8 @@ QWidget *TBatchPageSet::BuildPage(TBatchPage page)
     case bpReadings:
         return BuildSeriesPages(page);
     case bpHistogram:
-        return NotShownYet(tr("The histogram is not shown yet."));
     case bpTrend:
-        return NotShownYet(tr("The trend diagram is not shown yet."));
+        return BuildSeriesPages(page);
     case bpPictures:
         return BuildPicturesPage();
     case bpNotes:
@@ -107,6 +110,8 @@ QWidget *TBatchPageSet::BuildSeriesPages(TBatchPage page)
     auto *seriesPages = new QTabWidget;
     seriesPages->setObjectName(page == bpStatistics ? QStringLiteral("StatisticsSeries")
                                                     : QStringLiteral("ReadingsSeries"));
+    if (const QString chartPages = TSeriesCharts::SeriesPagesName(page); !chartPages.isEmpty())
+        seriesPages->setObjectName(chartPages);
     seriesPages->setDocumentMode(true);
     seriesPages->setTabPosition(QTabWidget::South);
     const std::vector<TSeriesTab> tabs = TBatchPages::SeriesTabs(FBatch.SeriesCount());
@@ -125,6 +130,8 @@ QWidget *TBatchPageSet::BuildSeriesPages(TBatchPage page)
 
 QWidget *TBatchPageSet::BuildSeriesPage(TBatchPage page, int series, QWidget *parent)
 {
+    if (QWidget *chart = TSeriesCharts::Build(page, FBatch, series, FOptions, parent))
+        return chart;
     if (series >= FBatch.SeriesCount())
         return NotShownYet(tr("This batch has no readings."));
     if (page == bpStatistics)

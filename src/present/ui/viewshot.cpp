@@ -41,6 +41,19 @@ QString FileNamePart(QString text)
     return text.toLower();
 }
 
+// The series tabs of a page: the page itself, or shown inside it (the
+// overview's pies below the batch fields); null when it has none.
+QTabWidget *SeriesTabs(QWidget &page)
+{
+    if (auto *tabs = qobject_cast<QTabWidget *>(&page))
+        return tabs;
+    for (QTabWidget *tabs : page.findChildren<QTabWidget *>()) {
+        if (tabs->objectName().endsWith(QLatin1String("Series")) && !tabs->isHidden())
+            return tabs;
+    }
+    return nullptr;
+}
+
 bool Grab(QWidget &widget, const QString &path)
 {
     QSaveFile file(path);
@@ -103,7 +116,7 @@ int main(int argc, char *argv[])
             continue;
         pages.setCurrentIndex(page);
         const QString name = QStringLiteral("%1-%2").arg(page + 1).arg(FileNamePart(pages.tabText(page)));
-        auto *series = qobject_cast<QTabWidget *>(pages.widget(page));
+        QTabWidget *series = SeriesTabs(*pages.widget(page));
         if (!series) {
             QApplication::processEvents();
             written = Grab(pages, QDir(outDir).filePath(name + QStringLiteral(".png"))) && written;

@@ -99,6 +99,10 @@ TEST(HistogramData, LimitsWidenClassesAndAxis)
     EXPECT_GT(histogram.AxisMax(), 100);
     EXPECT_EQ(histogram.UpperLimit(), 100);
     EXPECT_EQ(histogram.LowerLimit(), 10);
+    EXPECT_EQ(histogram.UpperLimitText(), "100 um");
+    EXPECT_EQ(histogram.LowerLimitText(), "10 um");
+    EXPECT_EQ(histogram.MeanText(), "30.0 um");   // one extra decimal, as the statistics show it
+    EXPECT_EQ(THistogramData(SeriesOf({20}), MicrometresAutoRange).UpperLimitText(), "");
 }
 
 TEST(HistogramData, NormalCurvePeaksAtTheMeanAndFitsTheCountAxis)
@@ -144,13 +148,18 @@ TEST(ChartAxisUnit, RoundsAsFormatThicknessInThePickedUnit)
         TThicknessFormat fixedUnit = format;
         fixedUnit.BaseUnit = unit.UnitIndex();
         fixedUnit.AutoRange = false;
-        for (double value : {c.largest, 12.345, 254.0, -5.55, 1234.5678})
+        for (double value : {c.largest, 12.345, 254.0, -5.55, 1234.5678, 2.25, -2.75, 0.05, 1e13})
             for (int extra : {0, 1}) {
                 const TFormattedThickness expected = FormatThickness(value, extra, fixedUnit);
                 EXPECT_DOUBLE_EQ(unit.Value(value, extra), expected.Rounded) << value << " unit " << c.baseUnit;
+                EXPECT_EQ(unit.Text(value, extra), expected.Text) << value << " unit " << c.baseUnit;
                 EXPECT_EQ(unit.Decimals(value, extra), expected.Decimals) << value;
             }
     }
     EXPECT_TRUE(std::isnan(TChartAxisUnit(MicrometresAutoRange, 1).Value(NoValue, 0)));
+    EXPECT_EQ(TChartAxisUnit(MicrometresAutoRange, 1).Text(NoValue, 0), "");
+    TThicknessFormat comma;
+    comma.DecimalSeparator = QLatin1Char(',');
+    EXPECT_EQ(TChartAxisUnit(comma, 1500).Text(1500, 0), "1,500 mm");
     EXPECT_EQ(AxisLabelFormat(3), "0.###");
 }

@@ -83,6 +83,25 @@ TEST(TrendData, ReductionKeepsTheExtremesOfEveryColumn)
     }
 }
 
+TEST(TrendData, ReducingAgainEqualsBuildingForThatWidth)
+{
+    const TStatData series = [] {
+        TStatData made = SeriesOfCount(5000);
+        made.Calculate();
+        return made;
+    }();
+    TTrendData trend(series, MicrometresAutoRange, 1000);
+    for (int width : {300, 2000, 0, 700}) {
+        trend.Reduce(width);
+        const TTrendData fresh(series, MicrometresAutoRange, width);
+        ASSERT_EQ(trend.Points().size(), fresh.Points().size()) << width;
+        for (std::size_t i = 0; i < fresh.Points().size(); ++i) {
+            EXPECT_EQ(trend.Points()[i].X, fresh.Points()[i].X) << width;
+            EXPECT_EQ(trend.Points()[i].Y, fresh.Points()[i].Y) << width;
+        }
+    }
+}
+
 TEST(TrendData, NoValuesGiveNoPointsAndNoMean)
 {
     const TTrendData trend(SeriesOfCount(0), MicrometresAutoRange, 100);

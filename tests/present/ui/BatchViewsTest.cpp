@@ -140,7 +140,7 @@ TEST_F(BatchViewsTest, SelectingABatchShowsItsPagesAndSeriesTabs)
     EXPECT_EQ(VisibleTabs(*Pages()), (QStringList{"Overview", "Statistics", "Readings", "Histogram", "Trend diagram",
                                                   "Pictures", "Notes"}));
     EXPECT_EQ(Pages()->tabText(Pages()->currentIndex()), QStringLiteral("Overview"));
-    for (const char *name : {"StatisticsSeries", "ReadingsSeries"}) {
+    for (const char *name : {"OverviewSeries", "StatisticsSeries", "ReadingsSeries", "HistogramSeries", "TrendSeries"}) {
         QTabWidget *series = SeriesTabs(name);
         ASSERT_NE(series, nullptr) << name;
         EXPECT_EQ(VisibleTabs(*series), (QStringList{"Total", "Layer 1", "Layer 2"})) << name;
@@ -277,10 +277,12 @@ TEST_F(BatchViewsTest, ViewshotSavesOnePictureAPageAndSeriesAndLeavesTheFileAlon
     EXPECT_EQ(viewshot.exitCode(), 0) << viewshot.readAllStandardError().toStdString();
 
     const QStringList shots = QDir(outDir).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
-    EXPECT_EQ(shots, (QStringList{"1-overview.png", "2-statistics-layer_1.png", "2-statistics-layer_2.png",
-                                  "2-statistics-total.png", "3-readings-layer_1.png", "3-readings-layer_2.png",
-                                  "3-readings-total.png", "4-histogram.png", "5-trend_diagram.png",
-                                  "6-pictures.png", "7-notes.png"}));
+    EXPECT_EQ(shots, (QStringList{"1-overview-layer_1.png", "1-overview-layer_2.png", "1-overview-total.png",
+                                  "2-statistics-layer_1.png", "2-statistics-layer_2.png", "2-statistics-total.png",
+                                  "3-readings-layer_1.png", "3-readings-layer_2.png", "3-readings-total.png",
+                                  "4-histogram-layer_1.png", "4-histogram-layer_2.png", "4-histogram-total.png",
+                                  "5-trend_diagram-layer_1.png", "5-trend_diagram-layer_2.png",
+                                  "5-trend_diagram-total.png", "6-pictures.png", "7-notes.png"}));
     for (const QString &shot : shots)
         EXPECT_FALSE(QImage(QDir(outDir).filePath(shot)).isNull()) << shot.toStdString();
     EXPECT_EQ(StateOf(batchPath), before);
