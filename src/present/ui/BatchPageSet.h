@@ -22,9 +22,9 @@ class TReadingGrid;
 class TReadingGridModel;
 class TStatisticsPage;
 
-// Fills a batch page control with the pages of one batch: overview,
-// statistics and readings per series, pictures and notes; the chart pages
-// say that they are not shown yet. The grid models and the picture list,
+// Fills a batch page control with the pages of one batch: overview (with
+// the distribution pies), statistics, readings, histogram and trend per
+// series, pictures and notes. The grid models and the picture list,
 // and so the edits, live here until CollectEdits writes them into the batch.
 // Edits that need new statistics ask for a refresh (RefreshRequested); the
 // owner answers through its event queue with Refresh().
