@@ -4,6 +4,7 @@
 // memory (a first open); then the peak memory of load + statistics + save
 // against the file size.
 
+#include "bench/BenchSupport.h"
 #include "store/batch/BatchObject.h"
 
 #include <QFile>
@@ -49,25 +50,6 @@ void MakeBatchFile(const QString &path)
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         std::exit(1);
     }
-}
-
-// kB figures of /proc/self/status.
-long StatusKb(const char *key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0)
-            return std::stol(line.substr(std::string(key).size()));
-    }
-    return -1;
-}
-
-bool ResetPeakRss()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    return static_cast<bool>(clear.flush());
 }
 
 class TCollectingReporter : public benchmark::ConsoleReporter

@@ -2,6 +2,7 @@
 // normal curve) and the trend reduced to a 1000-pixel wide chart, each
 // against the series' own statistics computation in the same run.
 
+#include "bench/BenchSupport.h"
 #include "present/HistogramData.h"
 #include "present/TrendData.h"
 #include "store/batch/StatData.h"
@@ -12,28 +13,9 @@
 
 namespace {
 
-constexpr int ReadingCount = 1000000;
-
-const TStatData &Series()
-{
-    static const TStatData series = [] {
-        TStatData made(pcFN);
-        made.Readings.reserve(ReadingCount);
-        std::mt19937 random(7);
-        std::normal_distribution<double> thickness(120, 15);
-        for (int i = 0; i < ReadingCount; ++i)
-            made.AddReading(thickness(random), true, 1);
-        made.SetInput(siUpperLimit, 160);
-        made.SetInput(siLowerLimit, 90);
-        made.Calculate();
-        return made;
-    }();
-    return series;
-}
-
 void BM_Statistics(benchmark::State &state)
 {
-    TStatData series = Series();
+    TStatData series = MillionReadingSeries();
     for (auto _ : state) {
         series.Calculate();
         benchmark::DoNotOptimize(series.Mean);
@@ -42,7 +24,7 @@ void BM_Statistics(benchmark::State &state)
 
 void BM_Histogram(benchmark::State &state)
 {
-    const TStatData &series = Series();
+    const TStatData &series = MillionReadingSeries();
     for (auto _ : state) {
         THistogramData histogram(series, TThicknessFormat{});
         benchmark::DoNotOptimize(histogram.Bars());
@@ -51,7 +33,7 @@ void BM_Histogram(benchmark::State &state)
 
 void BM_TrendReduced(benchmark::State &state)
 {
-    const TStatData &series = Series();
+    const TStatData &series = MillionReadingSeries();
     for (auto _ : state) {
         TTrendData trend(series, TThicknessFormat{}, 1000);
         benchmark::DoNotOptimize(trend.Points());

@@ -3,6 +3,7 @@
 // run (target: within 1.5x), and the peak memory of an export of 100,000
 // and of 1,000,000 readings (target: not growing with the row count).
 
+#include "bench/BenchSupport.h"
 #include "present/WorkbookExport.h"
 #include "store/batch/BatchObject.h"
 
@@ -91,24 +92,6 @@ bool BareLoop(const TBatchObject &batch, const QString &path)
             worksheet_write_string(sheet, row, 4, ">>>", centred);
     }
     return workbook_close(workbook) == LXW_NO_ERROR;
-}
-
-long StatusKb(const char *key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0)
-            return std::stol(line.substr(std::string(key).size()));
-    }
-    return -1;
-}
-
-bool ResetPeakRss()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    return static_cast<bool>(clear.flush());
 }
 
 // MiB the export adds to the memory in use at its peak; -1 when the peak

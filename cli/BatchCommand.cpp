@@ -1,5 +1,6 @@
 #include "BatchExportCommand.h"
 #include "CliCommand.h"
+#include "ConsoleDialog.h"
 
 #include "app/ProgramInfo.h"
 #include "app/Settings.h"
@@ -24,25 +25,6 @@ namespace {
 
 const QString ShowUsage = QStringLiteral("batch show FILE [--json] [--readings] [--unit um|mm|cm|mils|inch|thou] [--decimals N]");
 const QString NotesUsage = QStringLiteral("batch notes FILE [--rtf | --set NOTES.rtf|NOTES.txt|NOTES.docx|NOTES.doc]");
-
-// Messages of the batch object go to stderr.
-class TStderrDialog : public IUserDialog
-{
-public:
-    explicit TStderrDialog(QTextStream &err) : FErr(err) {}
-    void ShowMessage(const QString &text) override { FErr << text << Qt::endl; }
-    TAnswer AskQuestion(const QString &text, bool) override
-    {
-        FErr << text << Qt::endl;
-        return TAnswer::No;
-    }
-    void ShowStatus(const QString &) override {}
-    void ShowProgress(qint64, qint64) override {}
-    void Beep() override {}
-
-private:
-    QTextStream &FErr;
-};
 
 QJsonValue Number(double value)
 {
@@ -263,7 +245,7 @@ int RunShow(TCliContext &context)
         context.err << "Usage: " << ShowUsage << Qt::endl;
         return cliUsage;
     }
-    TStderrDialog dialog(context.err);
+    TConsoleDialog dialog(context.err);
     const auto batch = LoadBatch(context, context.args[0], dialog);
     if (!batch)
         return cliFailed;
@@ -280,7 +262,7 @@ int RunResave(TCliContext &context)
         context.err << "Usage: batch resave FILE OUT" << Qt::endl;
         return cliUsage;
     }
-    TStderrDialog dialog(context.err);
+    TConsoleDialog dialog(context.err);
     const auto batch = LoadBatch(context, context.args[0], dialog);
     if (!batch)
         return cliFailed;
@@ -325,7 +307,7 @@ int RunNotes(TCliContext &context)
         context.err << "Usage: " << NotesUsage << Qt::endl;
         return cliUsage;
     }
-    TStderrDialog dialog(context.err);
+    TConsoleDialog dialog(context.err);
     const auto batch = LoadBatch(context, context.args[0], dialog);
     if (!batch)
         return cliFailed;

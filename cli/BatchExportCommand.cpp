@@ -1,4 +1,5 @@
 #include "BatchExportCommand.h"
+#include "ConsoleDialog.h"
 
 #include "app/ProgramInfo.h"
 #include "app/Settings.h"
@@ -23,25 +24,6 @@ QString BatchPicturesUsage()
 }
 
 namespace {
-
-// The batch object's messages ("Unknown File Format !!!") go to stderr.
-class TErrorStreamDialog : public IUserDialog
-{
-public:
-    explicit TErrorStreamDialog(QTextStream &err) : FErr(err) {}
-    void ShowMessage(const QString &text) override { FErr << text << Qt::endl; }
-    TAnswer AskQuestion(const QString &text, bool) override
-    {
-        FErr << text << Qt::endl;
-        return TAnswer::No;
-    }
-    void ShowStatus(const QString &) override {}
-    void ShowProgress(qint64, qint64) override {}
-    void Beep() override {}
-
-private:
-    QTextStream &FErr;
-};
 
 std::unique_ptr<TBatchObject> OpenBatch(TCliContext &context, const QString &path, IUserDialog &dialog)
 {
@@ -107,7 +89,7 @@ int RunBatchExport(TCliContext &context)
     TBatchViewOptions options = TBatchViewOptions::From(program.Edition(), program.Brand(), settings);
     options.ShowDeleteReadings = deleted;
 
-    TErrorStreamDialog dialog(context.err);
+    TConsoleDialog dialog(context.err);
     const auto batch = OpenBatch(context, context.args[0], dialog);
     if (!batch)
         return cliFailed;
@@ -136,7 +118,7 @@ int RunBatchPictures(TCliContext &context)
         context.err << "Usage: " << BatchPicturesUsage() << Qt::endl;
         return cliUsage;
     }
-    TErrorStreamDialog dialog(context.err);
+    TConsoleDialog dialog(context.err);
     const auto batch = OpenBatch(context, context.args[0], dialog);
     if (!batch)
         return cliFailed;

@@ -3,6 +3,7 @@
 // and the trend (reduced for the plot, widget, first paint), against the
 // series' own statistics computation in the same run.
 
+#include "bench/BenchSupport.h"
 #include "present/HistogramData.h"
 #include "present/ui/HistogramChart.h"
 #include "present/ui/TrendChart.h"
@@ -17,28 +18,9 @@
 
 namespace {
 
-constexpr int ReadingCount = 1000000;
-
-const TStatData &Series()
-{
-    static const TStatData series = [] {
-        TStatData made(pcFN);
-        made.Readings.reserve(ReadingCount);
-        std::mt19937 random(7);
-        std::normal_distribution<double> thickness(120, 15);
-        for (int i = 0; i < ReadingCount; ++i)
-            made.AddReading(thickness(random), true, 1);
-        made.SetInput(siUpperLimit, 160);
-        made.SetInput(siLowerLimit, 90);
-        made.Calculate();
-        return made;
-    }();
-    return series;
-}
-
 void BM_Statistics(benchmark::State &state)
 {
-    TStatData series = Series();
+    TStatData series = MillionReadingSeries();
     for (auto _ : state) {
         series.Calculate();
         benchmark::DoNotOptimize(series.Mean);
@@ -47,7 +29,7 @@ void BM_Statistics(benchmark::State &state)
 
 void BM_HistogramChartBuild(benchmark::State &state)
 {
-    const TStatData &series = Series();
+    const TStatData &series = MillionReadingSeries();
     for (auto _ : state) {
         THistogramChart chart(THistogramData(series, TThicknessFormat{}), true);
         benchmark::DoNotOptimize(chart.chart());
@@ -56,7 +38,7 @@ void BM_HistogramChartBuild(benchmark::State &state)
 
 void BM_HistogramChartFirstPaint(benchmark::State &state)
 {
-    const TStatData &series = Series();
+    const TStatData &series = MillionReadingSeries();
     for (auto _ : state) {
         THistogramChart chart(THistogramData(series, TThicknessFormat{}), true);
         chart.resize(900, 600);
@@ -67,7 +49,7 @@ void BM_HistogramChartFirstPaint(benchmark::State &state)
 
 void BM_TrendChartBuild(benchmark::State &state)
 {
-    const TStatData &series = Series();
+    const TStatData &series = MillionReadingSeries();
     for (auto _ : state) {
         TTrendChart chart(series, TThicknessFormat{}, true);
         benchmark::DoNotOptimize(chart.chart());
@@ -76,7 +58,7 @@ void BM_TrendChartBuild(benchmark::State &state)
 
 void BM_TrendChartFirstPaint(benchmark::State &state)
 {
-    const TStatData &series = Series();
+    const TStatData &series = MillionReadingSeries();
     for (auto _ : state) {
         TTrendChart chart(series, TThicknessFormat{}, true);
         chart.resize(900, 600);
