@@ -273,13 +273,13 @@ int RunResave(TCliContext &context)
     return cliOk;
 }
 
-// The stored RTF goes out as it is, bytes and not text.
-void WriteRawBytes(TCliContext &context, const QByteArray &bytes)
+// The stored RTF goes out as it is, bytes and not text; false when it
+// could not all be written.
+bool WriteRawBytes(TCliContext &context, const QByteArray &bytes)
 {
     context.out.flush();
     QFile out;
-    if (out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered))
-        out.write(bytes);
+    return out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered) && out.write(bytes) == bytes.size();
 }
 
 // Replaces the notes as the editor's "Open" followed by a save does; the
@@ -314,8 +314,10 @@ int RunNotes(TCliContext &context)
     if (!notesFile.isEmpty())
         return SetNotes(context, *batch, notesFile);
     if (rtf) {
-        WriteRawBytes(context, batch->Notes());
-        return cliOk;
+        if (WriteRawBytes(context, batch->Notes()))
+            return cliOk;
+        context.err << "The notes could not be written out." << Qt::endl;
+        return cliFailed;
     }
     const TRtfReadResult read = TRtfReader::Read(batch->Notes());
     for (const QString &line : RichTextLines(read.Text))

@@ -9,7 +9,6 @@
 #include "sim/PortAddress.h"
 
 #include "app/ProgramInfo.h"
-#include "app/UserDialog.h"
 #include "comm/ZYKComm2Item.h"
 #include "explorer/GaugeExplorer.h"
 
@@ -17,7 +16,6 @@
 #include <QTextStream>
 
 #include <memory>
-#include <unistd.h>
 
 // The port opened and the gauge connected, identified and accepted. Ctrl+C
 // cancels the gauge work from then on.

@@ -136,16 +136,12 @@ bool ApplyRequest(TCliContext &context, const TNewBatchRequest &request, TNewBat
 bool WriteNewBatch(TExplorerSession &session, const TBatchObject &batch, const TNewBatchPlace &place)
 {
     TGaugeExplorer &explorer = *session.Explorer;
-    TGaugeFileSteps &steps = explorer.Steps();
-    if (!steps.EnterPCMode(true)) {
-        session.Dialog->ShowMessage(QStringLiteral("The gauge could not be put into PC mode."));
-        return false;
-    }
     TBatchUpload upload(explorer);
-    const bool written = upload.WriteBatch(batch, place.Target, place.Name);
-    // The write reported its failure itself (message on stderr).
-    const bool left = steps.LeavePCMode();
-    return written && left;
+    // The write reports its own failure (message on stderr).
+    const bool written = explorer.Steps().InPCMode([&] { return upload.WriteBatch(batch, place.Target, place.Name); });
+    if (!written && upload.ErrorText().isEmpty())
+        session.Dialog->ShowMessage(QStringLiteral("The gauge could not be put into PC mode or back out of it."));
+    return written;
 }
 
 int RunNewBatch(TCliContext &context)

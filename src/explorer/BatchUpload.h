@@ -69,7 +69,6 @@ public:
     const QString &ErrorText() const { return FErrorText; }
     // The new element's file handle and tree index after a successful write.
     int NewHandle() const { return FHandle; }
-    int NewTreeIndex() const { return FNewTreeIndex; }
 
     // Why name cannot be a new element under parent on the gauge (parent
     // null: the name alone); empty when it can.

@@ -157,6 +157,13 @@ bool TGaugeFileSteps::EnterPCMode(bool closeActiveBatch)
     return CloseActiveBatch();
 }
 
+bool TGaugeFileSteps::InPCMode(const std::function<bool()> &work)
+{
+    const bool entered = EnterPCMode(true);
+    const bool done = entered && work();
+    return LeavePCMode() && done;
+}
+
 bool TGaugeFileSteps::LeavePCMode()
 {
     bool done = true;

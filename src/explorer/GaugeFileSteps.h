@@ -38,6 +38,10 @@ public:
     // remembered and closed, to be opened again by LeavePCMode.
     bool EnterPCMode(bool closeActiveBatch);
     bool LeavePCMode();
+    // Runs work in PC mode with the active batch closed, and leaves PC mode
+    // however it went (also when entering failed half-way), so the gauge
+    // and the check timer are never left behind. True when all three did.
+    bool InPCMode(const std::function<bool()> &work);
     int RememberedActiveBatch() const { return FRememberedActiveBatch; }
 
     // Pings until the gauge answers (up to 30 waits of waitMs).

@@ -1,6 +1,7 @@
 #include "AllSeriesSheet.h"
 
 #include "BatchPages.h"
+#include "ExportValue.h"
 #include "ReadingRows.h"
 #include "ReadingsSheet.h"
 #include "SheetNames.h"
@@ -189,8 +190,8 @@ void TAllSeriesSheet::Write(const QString &sheetName)
             }
             if (entry.Reading >= 0) {
                 const double value = FBatch.Series(s).Readings[static_cast<std::size_t>(entry.Reading)].Value;
-                const TFormattedThickness formatted = FormatThickness(value, 0, FOptions.Format);
-                if (!std::isnan(formatted.Rounded)) {
+                const TExportValue formatted = FormatExportValue(value, 0, FOptions.Format);
+                if (!formatted.Missing) {
                     FWriter.WriteNumber(sheetRow, s + 2, formatted.Rounded, centred);
                     units += (units.isEmpty() ? QString() : QStringLiteral("/")) + ThicknessUnitText(formatted.UnitIndex);
                 }

@@ -70,8 +70,12 @@ bool TWorkbookExport::WriteLegacy(const QString &fileName)
         return false;
     }
     QTemporaryDir folder;
+    if (!folder.isValid()) {
+        FError = QStringLiteral("No temporary folder for the conversion: %1").arg(folder.errorString());
+        return false;
+    }
     const QString workbook = folder.filePath(QFileInfo(fileName).completeBaseName() + QStringLiteral(".xlsx"));
-    if (!folder.isValid() || !WriteWorkbook(workbook))
+    if (!WriteWorkbook(workbook))
         return false;
     QString error;
     const QString converted = TSpreadsheetConverter::Convert(workbook, QStringLiteral("xls"), folder.path(), error);

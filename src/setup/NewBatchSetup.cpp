@@ -80,7 +80,6 @@ bool TNewBatchSetup::Start(const QString &batchName, const QString &userName, co
     BatchName = batchName;
     UserName = userName;
     FCantModifyCal = false;
-    FSourceBatch.clear();
     TSystemState &system1 = MutableSystem(1);
     TSystemState &system2 = MutableSystem(2);
     system1.Applies = HasFerrous() || Hall();
@@ -343,7 +342,6 @@ void TNewBatchSetup::ChooseCalibrationMode(int position)
     FError.clear();
     SetUpScreen();
     FBlockSize = FMinimumBlockSize;
-    FSourceBatch.clear();
 }
 
 int TNewBatchSetup::FindCalibrationMode(const QString &text) const
@@ -446,7 +444,7 @@ bool TNewBatchSetup::CopyFromBatch(const QString &name, const TBatchObject *batc
     ClearLimits();
     bool copied = true;
     if (name.isEmpty() || !batch) {
-        FSourceBatch.clear();
+        // "------": the limits are cleared and nothing is copied.
     } else if (!CopyCalibrationMode(*batch)) {
         copied = false;
     } else {
@@ -463,7 +461,6 @@ bool TNewBatchSetup::CopyFromBatch(const QString &name, const TBatchObject *batc
             FMeasuringMode = batch->MeasMode() - 1;
         UserName = batch->User().left(GaugeNameMax);
         FCantModifyCal = true;
-        FSourceBatch = name;
     }
     FLoading = false;
     return copied;

@@ -169,7 +169,6 @@ public:
 
     // Copying from a batch file of the same sensor.
     bool CantModifyCalVisible() const { return FCantModifyCal; }
-    const QString &SourceBatch() const { return FSourceBatch; }
     // "------" (an empty name) clears the limits; otherwise copies batch's
     // settings. False with Error() when the batch cannot be taken over.
     bool CopyFromBatch(const QString &name, const TBatchObject *batch);
@@ -226,5 +225,4 @@ private:
     std::array<bool, NewBatchLimitCount> FLimitVisible{};
     bool FCantModifyCal = false;
     bool FLoading = false;
-    QString FSourceBatch;
 };

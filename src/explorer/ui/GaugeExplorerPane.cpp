@@ -504,13 +504,11 @@ bool TGaugeExplorerPane::WriteNewBatch(const TBatchObject &batch, TGaugeTreeNode
 {
     ShowTransferWindow();
     FExplorer->Log().SetCurrentFile(name);
-    TGaugeFileSteps &steps = FExplorer->Steps();
-    bool written = false;
-    if (steps.EnterPCMode(true)) {
-        TBatchUpload upload(*FExplorer);
-        written = upload.WriteBatch(batch, target, name);
-        written = steps.LeavePCMode() && written;
-    }
+    TBatchUpload upload(*FExplorer);
+    const bool written =
+        FExplorer->Steps().InPCMode([&] { return upload.WriteBatch(batch, target, name); });
+    if (!written && upload.ErrorText().isEmpty())
+        FMain.Dialog().ShowMessage(tr("The gauge could not be put into PC mode or back out of it."));
     if (FMain.Settings().LogFile)
         SaveLog();
     if (FTransfer)

@@ -65,18 +65,19 @@ bool TBatchExportActions::Export(bool workbook)
     const TProgramInfo &info = FMainScreen.Info();
     const TBatchViewOptions options = TBatchViewOptions::From(info.Edition(), info.Brand(), settings);
     QString error;
+    bool written = false;
     if (workbook) {
         TWorkbookExport exporter(*batch, options, TWorkbookContent::From(settings));
-        if (!exporter.Write(target))
-            error = exporter.LastError();
+        written = exporter.Write(target);
+        error = exporter.LastError();
     } else {
         TCsvExport exporter(*batch, options, TCsvOptions::From(settings));
-        if (!exporter.Write(target))
-            error = exporter.LastError();
+        written = exporter.Write(target);
+        error = exporter.LastError();
     }
-    if (!error.isEmpty()) {
+    if (!written) {
         dialog.ShowStatus(QString());
-        dialog.ShowMessage(error);
+        dialog.ShowMessage(error.isEmpty() ? tr("The export to %1 failed.").arg(target) : error);
         return false;
     }
     dialog.ShowStatus(tr("Completed"));

@@ -234,10 +234,8 @@ void TBatchPageSet::CollectEdits()
     }
     FPictures.StoreInto(FBatch);
     // Notes that were only looked at keep their bytes: viewing never writes.
-    if (FNotes && FNotes->IsModified()) {
-        FBatch.SetNotes(FNotes->Notes());
-        FNotes->MarkStored();
-    }
+    if (FNotes && FNotes->IsModified())
+        FBatch.SetNotes(FNotes->TakeNotes());
 }
 
 TNotesEditor *TBatchPageSet::Notes() const

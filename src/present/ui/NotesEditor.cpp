@@ -242,11 +242,12 @@ QByteArray TNotesEditor::Notes() const
     return text.Paragraphs.empty() ? QByteArray() : TRtfWriter::Write(text);
 }
 
-void TNotesEditor::MarkStored()
+QByteArray TNotesEditor::TakeNotes()
 {
     FSourceRtf = Notes();
     FReplaced = false;
     FEdit->document()->setModified(false);
+    return FSourceRtf;
 }
 
 bool TNotesEditor::MayDiscardModifications()

@@ -41,8 +41,8 @@ public:
     // The notes to store: the loaded or opened bytes while the text is
     // untouched, else the edited text written anew (empty for no text).
     QByteArray Notes() const;
-    // After the batch took Notes(): they count as loaded.
-    void MarkStored();
+    // Notes() for the batch to store; from then on they count as loaded.
+    QByteArray TakeNotes();
 
     // "New": empty notes. False when the person kept the modifications.
     bool NewNotes();

@@ -55,7 +55,6 @@ public:
 
     QString BatchName() const;
     QString UserName() const;
-    TNewBatchSetup *Setup() { return FSetup.get(); }
     // The folder searched and the files found there ("------" first).
     QString Folder() const { return FFolder; }
     QStringList SourceBatches() const;
