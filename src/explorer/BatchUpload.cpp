@@ -1,11 +1,13 @@
 #include "BatchUpload.h"
 
+#include "setup/GaugeElementName.h"
 #include "BatchDownload.h"
 #include "GaugeExplorer.h"
 
 #include "app/IniFile.h"
 #include "app/UserDialog.h"
 #include "comm/TransactionSettingsGuard.h"
+#include "setup/GaugeElementName.h"
 #include "store/batch/BatchObject.h"
 #include "store/batch/GaugeReading.h"
 #include "store/ultrasonic/ZQParamBlock.h"
@@ -93,27 +95,12 @@ TBatchUpload::TBatchUpload(TGaugeExplorer &explorer) : FExplorer(explorer), FIns
 
 QString TBatchUpload::NameProblem(const QString &name, const TGaugeTreeNode *parent)
 {
-    if (name.trimmed().isEmpty())
-        return QStringLiteral("The name is empty.");
-    if (name.size() > MaxNameLength)
-        return QStringLiteral("The name \"%1\" is longer than %2 characters.").arg(name).arg(MaxNameLength);
-    if (name.contains(u'/') || name.contains(u'\\'))
-        return QStringLiteral("The name \"%1\" contains \"/\" or \"\\\".").arg(name);
-    // The characters the gauge shows, as the new-batch dialog offers them.
-    static const QString Marks = QStringLiteral("+-*:,.()_ ");
-    for (const QChar c : name) {
-        const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
-        if (!letter && !Marks.contains(c))
-            return QStringLiteral("The name \"%1\" contains \"%2\"; a name on the gauge takes the letters A-Z and a-z, "
-                                  "digits, blanks and + - * : , . ( ) _").arg(name, c);
-    }
+    QStringList siblings;
     if (parent) {
-        for (const auto &child : parent->Children()) {
-            if (child->Data.Name.left(MaxNameLength).compare(name, Qt::CaseInsensitive) == 0)
-                return QStringLiteral("The name you enterd already exists !");
-        }
+        for (const auto &child : parent->Children())
+            siblings << child->Data.Name;
     }
-    return {};
+    return GaugeElementNameError(name, siblings);
 }
 
 QString TBatchUpload::DefaultName(const QString &ownName, const QString &file)

@@ -27,6 +27,7 @@
 #include "TreeElementInsert.h"
 
 #include "comm/Buffer.h"
+#include "setup/GaugeElementName.h"
 
 #include <QString>
 
@@ -45,7 +46,7 @@ public:
     static const QString FullMemoryText;      // "Full memory capacity !"
     static const QString FailedToCreateText;  // "Failed to create file: %1 !"
     static const QString WriteParameterText;  // "Error write parameter !"
-    static constexpr int MaxNameLength = 15;
+    static constexpr int MaxNameLength = GaugeNameMax;
     // Usage counters of the tree information above which the gauge is full.
     static constexpr int TreeLimit = 502, DataSectorLimit = 12278, PhysicalSectorLimit = 1355;
     // Bytes of one file write: the request stays within the frame limit even

@@ -29,7 +29,7 @@ QString GaugeElementNameError(const QString &name, const QStringList &siblings)
     const QString cut = name.left(GaugeNameMax);
     for (const QString &sibling : siblings) {
         if (sibling.left(GaugeNameMax).compare(cut, Qt::CaseInsensitive) == 0)
-            return QCoreApplication::translate("GaugeElementName", "\"%1\" already exists here on the gauge.").arg(sibling);
+            return QCoreApplication::translate("GaugeElementName", "The name you enterd already exists !");
     }
     return {};
 }
