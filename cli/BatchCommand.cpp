@@ -1,6 +1,7 @@
 #include "BatchExportCommand.h"
 #include "CliCommand.h"
 #include "ConsoleDialog.h"
+#include "LoadBatch.h"
 
 #include "app/ProgramInfo.h"
 #include "app/Settings.h"
@@ -219,19 +220,6 @@ void PrintSummary(QTextStream &out, const TBatchObject &batch, bool withReadings
             }
         }
     }
-}
-
-// Loads an existing batch file; nullptr (and a message) when it is missing or unreadable.
-std::unique_ptr<TBatchObject> LoadBatch(TCliContext &context, const QString &path, IUserDialog &dialog)
-{
-    if (!QFileInfo(path).isFile()) {
-        context.err << "No such batch file: " << path << Qt::endl;
-        return nullptr;
-    }
-    auto batch = std::make_unique<TBatchObject>(path, &dialog);
-    if (batch->FileRejected())
-        return nullptr;
-    return batch;
 }
 
 int RunShow(TCliContext &context)

@@ -1,5 +1,6 @@
 #include "BatchExportCommand.h"
 #include "ConsoleDialog.h"
+#include "LoadBatch.h"
 
 #include "app/ProgramInfo.h"
 #include "app/Settings.h"
@@ -27,15 +28,10 @@ namespace {
 
 std::unique_ptr<TBatchObject> OpenBatch(TCliContext &context, const QString &path, IUserDialog &dialog)
 {
-    if (!QFileInfo(path).isFile()) {
-        context.err << "No such batch file: " << path << Qt::endl;
-        return nullptr;
-    }
-    auto batch = std::make_unique<TBatchObject>(path, &dialog);
-    if (batch->FileRejected())
-        return nullptr;
+    auto batch = LoadBatch(context, path, dialog);
     // Exporting reads the batch; its file stays as it is.
-    batch->DiscardChanges();
+    if (batch)
+        batch->DiscardChanges();
     return batch;
 }
 

@@ -49,10 +49,8 @@ int RunDownload(TCliContext &context)
     TGaugeExplorer &explorer = *session.Explorer;
     if (!timeout.isEmpty())
         session.Item->SetReceiveTimeout(timeout.toUInt());
-    if (!explorer.ReadWholeTree()) {
-        context.err << "The gauge's tree could not be read completely." << Qt::endl;
+    if (!session.ReadWholeTree(context))
         return cliFailed;
-    }
     bool found = true;
     // Named elements are downloaded also without a check box (DirectMode).
     std::vector<TGaugeTreeNode *> named;

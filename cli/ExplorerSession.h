@@ -61,6 +61,15 @@ struct TExplorerSession
         return true;
     }
 
+    // The gauge's whole tree; false (and a message) when it could not all be read.
+    bool ReadWholeTree(TCliContext &context)
+    {
+        if (Explorer->ReadWholeTree())
+            return true;
+        context.err << "The gauge's tree could not be read completely." << Qt::endl;
+        return false;
+    }
+
     ~TExplorerSession()
     {
         Explorer.reset();

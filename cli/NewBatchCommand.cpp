@@ -165,10 +165,8 @@ int RunNewBatch(TCliContext &context)
     if (!session.Open(context))
         return cliFailed;
     TGaugeExplorer &explorer = *session.Explorer;
-    if (!explorer.ReadWholeTree()) {
-        context.err << "The gauge's tree could not be read completely." << Qt::endl;
+    if (!session.ReadWholeTree(context))
         return cliFailed;
-    }
     const TNewBatchPlace place = NewBatchPlaceOf(explorer, request.Path);
     if (!place.Error.isEmpty()) {
         context.err << PrintableText(place.Error) << Qt::endl;

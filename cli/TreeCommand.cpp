@@ -72,10 +72,8 @@ int RunTree(TCliContext &context)
     TExplorerSession session;
     if (!session.Open(context))
         return cliFailed;
-    if (!session.Explorer->ReadWholeTree()) {
-        context.err << "The gauge's tree could not be read completely." << Qt::endl;
+    if (!session.ReadWholeTree(context))
         return cliFailed;
-    }
     const TGaugeTreeNode &root = *session.Explorer->Root();
     if (context.json)
         context.out << QJsonDocument(NodeJson(root)).toJson(QJsonDocument::Indented);

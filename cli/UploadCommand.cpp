@@ -102,10 +102,8 @@ int RunUpload(TCliContext &context)
     if (!session.Open(context))
         return cliFailed;
     TGaugeExplorer &explorer = *session.Explorer;
-    if (!explorer.ReadWholeTree()) {
-        context.err << "The gauge's tree could not be read completely." << Qt::endl;
+    if (!session.ReadWholeTree(context))
         return cliFailed;
-    }
     const TTreeData &root = explorer.Root()->Data;
     const bool compact = root.GaugeGroup == 1 || root.GaugeGroup == 2;
     TGaugeTreeNode *target = compact && to.isEmpty() ? FirstEmptyEntry(explorer) : FindTarget(explorer, to);
