@@ -26,7 +26,7 @@ public:
     explicit TBatchViews(TMainScreen &mainScreen);
     ~TBatchViews() override;
 
-    static constexpr int BatchPagesMinimumHeight = 260;
+    static constexpr int BatchPagesMinimumHeight = 380;
 
     static bool IsBatchFile(const QString &path);
 

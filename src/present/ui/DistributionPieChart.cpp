@@ -31,7 +31,7 @@ TDistributionPieChart::TDistributionPieChart(const TDistributionPie &pie, QWidge
     chart->legend()->setAlignment(Qt::AlignRight);
     setChart(chart);
     setRenderHint(QPainter::Antialiasing);
-    setMinimumHeight(180);
+    setMinimumHeight(90);
 
     auto *series = new QPieSeries;
     series->setObjectName(QStringLiteral("ReadingDistribution"));

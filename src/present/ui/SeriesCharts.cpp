@@ -8,6 +8,7 @@
 #include "present/ui/TrendChart.h"
 #include "store/batch/BatchObject.h"
 
+#include <QSplitter>
 #include <QVBoxLayout>
 
 QWidget *TSeriesCharts::Build(TBatchPage page, const TBatchObject &batch, int series,
@@ -56,11 +57,18 @@ QString TSeriesCharts::SeriesPagesName(TBatchPage page)
 
 QWidget *TSeriesCharts::WithPies(QWidget *overview, QWidget *pieTabs, const TBatchObject &batch)
 {
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(overview, 3);
-    layout->addWidget(pieTabs, 2);
+    // The batch fields keep the height they need; the pies take what is left
+    // and the person can move the border.
+    auto *page = new QSplitter(Qt::Vertical);
+    page->setChildrenCollapsible(false);
+    page->addWidget(overview);
+    page->addWidget(pieTabs);
+    page->setStretchFactor(0, 0);
+    page->setStretchFactor(1, 1);
+    // A chart asks for much room; here it gets what the fields leave over.
+    overview->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    pieTabs->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    pieTabs->setMinimumHeight(120);
     // Only once it has a parent: showing a widget without one opens a window.
     pieTabs->setVisible(batch.CalTypeNumber() > 0);
     return page;
