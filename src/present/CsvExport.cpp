@@ -15,24 +15,10 @@ namespace {
 
 QStringList NoteCaptions(const TBatchViewOptions &options)
 {
-    if (options.Tarvex())
-        return {QStringLiteral("Roll id number"), QStringLiteral("Screen count (L/cm or LPI)"),
-                QStringLiteral("Theoretical volume"), QStringLiteral("Position of the measurement on the roll"),
-                QStringLiteral("Machine"), QStringLiteral("Site")};
-    return {QStringLiteral("Notes")};
+    return options.Tarvex() ? TReadingRows::TarvexNoteCaptions() : QStringList{QStringLiteral("Notes")};
 }
 
-// Below the lower limit wins over above the upper one; no sign without a value.
-QString LimitSign(double value, const TStatData &series)
-{
-    if (IsNoValue(value))
-        return {};
-    if (!IsNoValue(series.LowerLimit) && !(value >= series.LowerLimit))
-        return QStringLiteral("<<<");
-    if (!IsNoValue(series.UpperLimit) && value > series.UpperLimit)
-        return QStringLiteral(">>>");
-    return {};
-}
+
 
 } // namespace
 
@@ -116,7 +102,7 @@ void TCsvExport::WriteSeries(QIODevice &device, int seriesIndex)
             const TExportValue stdDev = FormatExportValue(block.StdDev, 1, FOptions.Format);
             fields << QStringLiteral("Block %1").arg(row.Index) << ExportNumberText(mean, FCsv.DecimalMark)
                    << ExportNumberText(stdDev, FCsv.DecimalMark) << ThicknessUnitText(mean.UnitIndex) << QString()
-                   << LimitSign(block.Mean, series) << noteOf(blockNotes, row.Index);
+                   << TReadingRows::ExportLimitSign(block.Mean, series) << noteOf(blockNotes, row.Index);
         } else {
             const TReadingRecord &reading = series.Readings[static_cast<std::size_t>(row.Index)];
             const TExportValue value = FormatExportValue(reading.Value, 0, FOptions.Format);
@@ -130,7 +116,7 @@ void TCsvExport::WriteSeries(QIODevice &device, int seriesIndex)
                                                 : reading.CalNumber == 2 ? QStringLiteral("aluminium") : QString();
             else if (reading.CalNumber > 0 && reading.CalNumber <= TCalibrationData::RecordCount)
                 system = FBatch.CalibrationData().Name(reading.CalNumber - 1);
-            fields << ThicknessUnitText(value.UnitIndex) << system << LimitSign(reading.Value, series);
+            fields << ThicknessUnitText(value.UnitIndex) << system << TReadingRows::ExportLimitSign(reading.Value, series);
             for (const QString &piece : noteOf(readingNotes, row.Index).split(TReadingGridModel::NoteSeparator, Qt::SkipEmptyParts))
                 fields << piece.trimmed();
         }

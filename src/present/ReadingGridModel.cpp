@@ -10,10 +10,8 @@ namespace {
 QStringList ColumnCaptions(const TBatchViewOptions &options)
 {
     if (options.Tarvex())
-        return {QStringLiteral("Number"), QStringLiteral("Reading"), QStringLiteral("Base material"),
-                QStringLiteral("Roll id number"), QStringLiteral("Screen count (L/cm or LPI)"),
-                QStringLiteral("Theoretical volume"), QStringLiteral("Position of the measurement on the roll"),
-                QStringLiteral("Machine"), QStringLiteral("Site")};
+        return QStringList{QStringLiteral("Number"), QStringLiteral("Reading"), QStringLiteral("Base material")}
+               + TReadingRows::TarvexNoteCaptions();
     if (options.Ultrasonic())
         return {QStringLiteral("Number"), QStringLiteral("Reading"), QString(), QString(), QStringLiteral("Notes")};
     return {QStringLiteral("Number"), QStringLiteral("Reading"), QStringLiteral("System"), QStringLiteral("OOT"),

@@ -97,6 +97,26 @@ QString TReadingRows::Label(const TReadingRow &row, int blockSize, bool charBloc
     return QString::number(row.Block) + LetterDigits(row.Position - 1);
 }
 
+QString TReadingRows::ExportLimitSign(double value, const TStatData &series)
+{
+    if (IsNoValue(value))
+        return {};
+    if (!IsNoValue(series.LowerLimit) && !(value >= series.LowerLimit))
+        return QStringLiteral("<<<");
+    if (!IsNoValue(series.UpperLimit) && value > series.UpperLimit)
+        return QStringLiteral(">>>");
+    return {};
+}
+
+const QStringList &TReadingRows::TarvexNoteCaptions()
+{
+    static const QStringList captions = {
+        QStringLiteral("Roll id number"), QStringLiteral("Screen count (L/cm or LPI)"),
+        QStringLiteral("Theoretical volume"), QStringLiteral("Position of the measurement on the roll"),
+        QStringLiteral("Machine"), QStringLiteral("Site")};
+    return captions;
+}
+
 QString TReadingRows::LimitSign(double value, const TStatData &series)
 {
     if (IsNoValue(value))

@@ -3,6 +3,7 @@
 #include "BatchViewOptions.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -43,4 +44,9 @@ public:
     // ">>>" above the upper limit, below the lower limit "!" with NDFT set,
     // else "<<<"; nothing for a missing value.
     static QString LimitSign(double value, const TStatData &series);
+    // The exports' sign: below the lower limit ("<<<") wins over above the
+    // upper one (">>>"); nothing for a missing value.
+    static QString ExportLimitSign(double value, const TStatData &series);
+    // The note columns of the Tarvex brand, in the grid and the exports.
+    static const QStringList &TarvexNoteCaptions();
 };

@@ -17,14 +17,6 @@ constexpr int ColumnD = 4;
 constexpr int ColumnE = 5;
 constexpr int ColumnF = 6;
 
-const QStringList &TarvexNoteCaptions()
-{
-    static const QStringList captions = {
-        QStringLiteral("Roll id number"), QStringLiteral("Screen count (L/cm or LPI)"),
-        QStringLiteral("Theoretical volume"), QStringLiteral("Position of the measurement on the roll"),
-        QStringLiteral("Machine"), QStringLiteral("Site")};
-    return captions;
-}
 
 // The grid makes these columns as wide as their caption plus 40 pixels; a
 // caption character is about 6 pixels of the grid's font.
@@ -87,7 +79,7 @@ void TReadingsSheet::StartSheet(TSection section)
     FWriter.SetColumn(ColumnD, 15, Centred());
     if (FOptions.Tarvex()) {
         for (int g = 3; g < FGridColumns; ++g)
-            FWriter.SetColumn(g + 2, TarvexColumnPixels(TarvexNoteCaptions().at(g - 3)) / 6, Centred());
+            FWriter.SetColumn(g + 2, TarvexColumnPixels(TReadingRows::TarvexNoteCaptions().at(g - 3)) / 6, Centred());
     } else {
         FWriter.SetColumn(ColumnE, 8, Centred());
         FWriter.SetColumn(ColumnF, 25);
@@ -110,7 +102,7 @@ void TReadingsSheet::WriteCaptions(int row, TSection section)
                     QStringLiteral("OOT"), QStringLiteral("Notes")};
     else if (FOptions.Tarvex())
         captions = QStringList{QStringLiteral("Number"), QStringLiteral("Reading"), QStringLiteral("Unit"),
-                               QStringLiteral("Base material")} + TarvexNoteCaptions();
+                               QStringLiteral("Base material")} + TReadingRows::TarvexNoteCaptions();
     else
         captions = {QStringLiteral("Number"), QStringLiteral("Reading"), QStringLiteral("Unit"),
                     QStringLiteral("System"), QStringLiteral("OOT"), QStringLiteral("Notes")};
@@ -164,7 +156,7 @@ void TReadingsSheet::WriteReading(std::size_t index, int number)
     FWriter.WriteText(row, ColumnC, UnitText(value.UnitIndex), centred);
     FWriter.WriteText(row, ColumnD, CalibrationName(reading.CalNumber), centred);
     if (!FOptions.Tarvex())
-        FWriter.WriteText(row, ColumnE, LimitSign(reading.Value), centred);
+        FWriter.WriteText(row, ColumnE, TReadingRows::ExportLimitSign(reading.Value, FSeries), centred);
     WriteNotePieces(row, static_cast<int>(index));
 }
 
@@ -213,7 +205,7 @@ void TReadingsSheet::WriteBlocks()
             unitIndex = value.UnitIndex;
         }
         FWriter.WriteText(row, ColumnD, UnitText(unitIndex), centred);
-        FWriter.WriteText(row, ColumnE, LimitSign(record.Mean), centred);
+        FWriter.WriteText(row, ColumnE, TReadingRows::ExportLimitSign(record.Mean, FSeries), centred);
         const auto note = FBlockNotes.constFind(blockNumber);
         if (note != FBlockNotes.constEnd())
             FWriter.WriteText(row, ColumnF, FSeries.Notes[static_cast<std::size_t>(*note)].Text,
@@ -244,15 +236,4 @@ const QByteArray &TReadingsSheet::UnitText(int unitIndex)
     return text;
 }
 
-// Below the lower limit wins over above the upper one; a reading without a
-// value is neither.
-QByteArray TReadingsSheet::LimitSign(double value) const
-{
-    if (IsNoValue(value))
-        return {};
-    if (!IsNoValue(FSeries.LowerLimit) && !(value >= FSeries.LowerLimit))
-        return QByteArrayLiteral("<<<");
-    if (!IsNoValue(FSeries.UpperLimit) && value > FSeries.UpperLimit)
-        return QByteArrayLiteral(">>>");
-    return {};
-}
+

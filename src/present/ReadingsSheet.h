@@ -37,7 +37,6 @@ private:
     void WriteBlocks();
     const QByteArray &CalibrationName(int calNumber);
     const QByteArray &UnitText(int unitIndex);
-    QByteArray LimitSign(double value) const;
 
     TXlsxWriter &FWriter;
     TSheetNames &FNames;
