@@ -13,6 +13,15 @@
 
 namespace {
 
+// Text typed by a person or named on the gauge goes into cells that a
+// spreadsheet would run as a formula when it starts with one of these; the
+// leading apostrophe makes it plain text there.
+QString FormulaSafe(const QString &text)
+{
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    return !text.isEmpty() && formulaStarts.contains(text.front()) ? u'\'' + text : text;
+}
+
 QStringList NoteCaptions(const TBatchViewOptions &options)
 {
     return options.Tarvex() ? TReadingRows::TarvexNoteCaptions() : QStringList{QStringLiteral("Notes")};
@@ -102,7 +111,7 @@ void TCsvExport::WriteSeries(QIODevice &device, int seriesIndex)
             const TExportValue stdDev = FormatExportValue(block.StdDev, 1, FOptions.Format);
             fields << QStringLiteral("Block %1").arg(row.Index) << ExportNumberText(mean, FCsv.DecimalMark)
                    << ExportNumberText(stdDev, FCsv.DecimalMark) << ThicknessUnitText(mean.UnitIndex) << QString()
-                   << TReadingRows::ExportLimitSign(block.Mean, series) << noteOf(blockNotes, row.Index);
+                   << TReadingRows::ExportLimitSign(block.Mean, series) << FormulaSafe(noteOf(blockNotes, row.Index));
         } else {
             const TReadingRecord &reading = series.Readings[static_cast<std::size_t>(row.Index)];
             const TExportValue value = FormatExportValue(reading.Value, 0, FOptions.Format);
@@ -116,9 +125,9 @@ void TCsvExport::WriteSeries(QIODevice &device, int seriesIndex)
                                                 : reading.CalNumber == 2 ? QStringLiteral("aluminium") : QString();
             else if (reading.CalNumber > 0 && reading.CalNumber <= TCalibrationData::RecordCount)
                 system = FBatch.CalibrationData().Name(reading.CalNumber - 1);
-            fields << ThicknessUnitText(value.UnitIndex) << system << TReadingRows::ExportLimitSign(reading.Value, series);
+            fields << ThicknessUnitText(value.UnitIndex) << FormulaSafe(system) << TReadingRows::ExportLimitSign(reading.Value, series);
             for (const QString &piece : noteOf(readingNotes, row.Index).split(TReadingGridModel::NoteSeparator, Qt::SkipEmptyParts))
-                fields << piece.trimmed();
+                fields << FormulaSafe(piece.trimmed());
         }
         while (fields.size() < columns)
             fields << QString();

@@ -65,6 +65,7 @@ TEST_F(CsvExportTest, BothDecimalMarksReadBackToTheSameNumbers)
     SetLimits(1000, 10);
     batch->CalcStatistics();
     AddNote('M', 1, QStringLiteral("thick; \"edge\""));
+    AddNote('M', 2, QStringLiteral("=HYPERLINK(\"x\")"));
     for (QChar mark : {QChar(u'.'), QChar(u',')}) {
         csv.DecimalMark = mark;
         const auto rows = Parse(Csv(), csv.Separator());
@@ -75,6 +76,7 @@ TEST_F(CsvExportTest, BothDecimalMarksReadBackToTheSameNumbers)
             values << QString(rows[i][1]).replace(mark, u'.');
         EXPECT_EQ(values, (QStringList{"12.3", "1500", "0.0", "20"}));
         EXPECT_EQ(rows[2], (QStringList{"2", QStringLiteral("1500"), "um", "", ">>>", "thick; \"edge\""}));
+        EXPECT_EQ(rows[3].back(), QStringLiteral("'=HYPERLINK(\"x\")")) << "a note never runs as a formula";
         EXPECT_EQ(rows[4][0], QStringLiteral("X"));
     }
     EXPECT_EQ(csv.Separator(), u';');
