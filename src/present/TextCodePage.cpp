@@ -1,6 +1,7 @@
 #include "TextCodePage.h"
 
-#include <array>
+#include "store/tagged/QelTextForms.h"
+
 #include <utility>
 
 int CodePageOfCharset(int charset)
@@ -43,15 +44,9 @@ QString DecodeCodePage(const QByteArray &bytes, int codePage)
 
 int Windows1252Byte(char16_t character)
 {
-    if (character < 0x80 || (character >= 0xA0 && character <= 0xFF))
-        return character;
-    // The characters of 0x80..0x9F; 0 marks the five unassigned bytes.
-    static constexpr std::array<char16_t, 32> high = {
-        0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-        0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
-    for (std::size_t i = 0; i < high.size(); ++i) {
-        if (high[i] == character && character != 0)
-            return 0x80 + static_cast<int>(i);
-    }
-    return -1;
+    // The unassigned bytes are no characters of the code page here.
+    if (character >= 0x80 && character < 0xA0)
+        return -1;
+    const std::optional<char> byte = AnsiByteOf(character);
+    return byte ? static_cast<unsigned char>(*byte) : -1;
 }

@@ -15,15 +15,19 @@ constexpr char16_t Cp1252High[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-char AnsiByte(char16_t unit)
+} // namespace
+
+std::optional<char> AnsiByteOf(char16_t unit)
 {
     if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF))
         return static_cast<char>(unit);
     for (int i = 0; i < 32; ++i)
         if (Cp1252High[i] == unit)
             return static_cast<char>(0x80 + i);
-    return '?';
+    return std::nullopt;
 }
+
+namespace {
 
 const QDate &DayZero()
 {
@@ -98,7 +102,7 @@ QByteArray StringToAnsi(const QString &text)
     QByteArray bytes(text.size(), Qt::Uninitialized);
     char *out = bytes.data();
     for (const QChar c : text)
-        *out++ = AnsiByte(c.unicode());
+        *out++ = AnsiByteOf(c.unicode()).value_or('?');
     return bytes;
 }
 

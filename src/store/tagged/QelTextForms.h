@@ -12,6 +12,9 @@
 // code page lacks become '?'.
 QString AnsiToString(const QByteArray &bytes);
 QByteArray StringToAnsi(const QString &text);
+// The ANSI byte of one UTF-16 unit; the five bytes the code page leaves
+// unassigned stand for the control characters of the same number.
+std::optional<char> AnsiByteOf(char16_t unit);
 
 // Date-time doubles: days since 1899-12-30 00:00, the fraction is the time
 // of day (also for negative values). Milliseconds are rounded.
