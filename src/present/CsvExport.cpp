@@ -119,12 +119,7 @@ void TCsvExport::WriteSeries(QIODevice &device, int seriesIndex)
                    << ExportNumberText(value, FCsv.DecimalMark);
             if (FCsv.BlockRows)
                 fields << QString();
-            QString system;
-            if (FOptions.Tarvex())
-                system = reading.CalNumber == 1 ? QStringLiteral("steel")
-                                                : reading.CalNumber == 2 ? QStringLiteral("aluminium") : QString();
-            else if (reading.CalNumber > 0 && reading.CalNumber <= TCalibrationData::RecordCount)
-                system = FBatch.CalibrationData().Name(reading.CalNumber - 1);
+            const QString system = TReadingRows::CalibrationName(FBatch, FOptions, reading.CalNumber);
             fields << ThicknessUnitText(value.UnitIndex) << FormulaSafe(system) << TReadingRows::ExportLimitSign(reading.Value, series);
             for (const QString &piece : noteOf(readingNotes, row.Index).split(TReadingGridModel::NoteSeparator, Qt::SkipEmptyParts))
                 fields << FormulaSafe(piece.trimmed());

@@ -187,11 +187,7 @@ QString TReadingGridModel::BlockCellText(const TReadingRow &row, int column) con
 
 QString TReadingGridModel::CalibrationName(int calNumber) const
 {
-    if (calNumber <= 0)
-        return {};
-    if (FOptions.Tarvex())
-        return calNumber == 1 ? QStringLiteral("steel") : calNumber == 2 ? QStringLiteral("aluminium") : QString();
-    return FBatch.CalibrationData().Name(calNumber - 1);
+    return TReadingRows::CalibrationName(FBatch, FOptions, calNumber);
 }
 
 double TReadingGridModel::RowValue(const TReadingRow &row) const

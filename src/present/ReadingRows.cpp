@@ -1,5 +1,6 @@
 #include "ReadingRows.h"
 
+#include "store/batch/BatchObject.h"
 #include "store/batch/StatData.h"
 
 namespace {
@@ -115,6 +116,15 @@ const QStringList &TReadingRows::TarvexNoteCaptions()
         QStringLiteral("Theoretical volume"), QStringLiteral("Position of the measurement on the roll"),
         QStringLiteral("Machine"), QStringLiteral("Site")};
     return captions;
+}
+
+QString TReadingRows::CalibrationName(const TBatchObject &batch, const TBatchViewOptions &options, int calNumber)
+{
+    if (options.Tarvex())
+        return calNumber == 1 ? QStringLiteral("steel") : calNumber == 2 ? QStringLiteral("aluminium") : QString();
+    if (calNumber > 0 && calNumber <= TCalibrationData::RecordCount)
+        return batch.CalibrationData().Name(calNumber - 1);
+    return {};
 }
 
 QString TReadingRows::LimitSign(double value, const TStatData &series)

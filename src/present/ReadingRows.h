@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+class TBatchObject;
 class TStatData;
 
 // Row kinds of the readings grid, by the marker letter that links a row to
@@ -49,4 +50,8 @@ public:
     static QString ExportLimitSign(double value, const TStatData &series);
     // The note columns of the Tarvex brand, in the grid and the exports.
     static const QStringList &TarvexNoteCaptions();
+    // The system column of a reading measured with calibration calNumber
+    // (1-based; 0 none): the Tarvex brand's two systems, else the batch's
+    // calibration names.
+    static QString CalibrationName(const TBatchObject &batch, const TBatchViewOptions &options, int calNumber);
 };

@@ -217,12 +217,7 @@ const QByteArray &TReadingsSheet::CalibrationName(int calNumber)
 {
     const auto slot = static_cast<std::size_t>(calNumber);
     if (!FCalibrationKnown[slot]) {
-        QString name;
-        if (FOptions.Tarvex())
-            name = calNumber == 1 ? QStringLiteral("steel") : calNumber == 2 ? QStringLiteral("aluminium") : QString();
-        else if (calNumber > 0 && calNumber <= TCalibrationData::RecordCount)
-            name = FBatch.CalibrationData().Name(calNumber - 1);
-        FCalibrationNames[slot] = name.toUtf8();
+        FCalibrationNames[slot] = TReadingRows::CalibrationName(FBatch, FOptions, calNumber).toUtf8();
         FCalibrationKnown[slot] = true;
     }
     return FCalibrationNames[slot];
