@@ -1,3 +1,4 @@
+#include "store/ultrasonic/GaugeMaterialFile.h"
 #include "store/ultrasonic/MaterialDatabase.h"
 
 #include <QDir>
@@ -114,4 +115,21 @@ TEST(MaterialDatabase, UnreadableFileIsNeverReplaced)
     ASSERT_TRUE(other.Load(good));
     EXPECT_EQ(other.Entries().size(), 1u);
     EXPECT_EQ(ReadAll(good), "[Oak]\r\nUser=1\r\nSpeed=4000\r\n");
+}
+
+TEST(GaugeMaterialFile, RecordsKeepNameAndSpeedApart)
+{
+    using namespace GaugeMaterialFile;
+    // 15 characters: the name, a zero byte, 2370 as 0x42 0x09.
+    EXPECT_EQ(EncodeRecord(QStringLiteral("Epoxy resin 123"), 2370), QByteArray("Epoxy resin 123\0\x42\x09", 18));
+    // Longer names are cut so the zero byte still fits.
+    EXPECT_EQ(EncodeRecord(QStringLiteral("A much longer material name"), 2370).left(16),
+              QByteArray("A much longer m\0", 16));
+
+    const QByteArray file = QByteArray("ABCDEFGHIJKLMNOP\x42\x09", 18)        // 16 name bytes, no zero
+                            + QByteArray("Empty\0\0\0\0\0\0\0\0\0\0\0\xFF\xFF", 18) // empty slot
+                            + QByteArray("Glas\xE4\0\0\0\0\0\0\0\0\0\0\0\x10\x27", 18)
+                            + QByteArray("Part", 4);                          // not a whole record
+    EXPECT_EQ(Decode(file), (std::vector<TGaugeMaterial>{{QStringLiteral("ABCDEFGHIJKLMNOP"), 2370},
+                                                         {QStringLiteral("Glas\u00E4"), 10000}}));
 }
