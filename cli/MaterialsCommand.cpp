@@ -98,7 +98,7 @@ int RunSync(TCliContext &context)
     if (!toGauge) {
         for (const TMaterialEntry &e : database.Entries()) {
             if (e.Source == TMaterialSource::PC)
-                notOnGauge << QStringLiteral("%1 = %2 m/s").arg(e.Name).arg(e.Speed);
+                notOnGauge << QStringLiteral("%1 = %2 m/s").arg(e.Name, QString::number(e.Speed));
         }
     }
     PrintDatabase(context, database, notOnGauge);

@@ -51,8 +51,7 @@ TMaterialSync::TMaterialSync(TGaugeFileSteps &steps, TMaterialDatabase &database
 QString TMaterialSync::Question(const TMaterialEntry &entry)
 {
     return QStringLiteral("Subsequent entry does not exist on the gauge:\r\n\r\n%1 = %2m/s\r\n\r\nAdd ?")
-        .arg(entry.Name)
-        .arg(entry.Speed);
+        .arg(entry.Name, QString::number(entry.Speed));
 }
 
 void TMaterialSync::Report(const QString &text)

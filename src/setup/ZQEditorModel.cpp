@@ -193,6 +193,28 @@ void TZQEditorModel::DeleteDomain(TDomainKind kind, int index)
     FieldChanged();
 }
 
+bool TZQEditorModel::OfferMaterial(int layer)
+{
+    if (!FMaterials || layer < 0 || layer >= kZQLayerCount)
+        return false;
+    const auto n = std::size_t(layer);
+    const int speed = qRound(FWorking.Speed[n]);
+    const QString name = TMaterialDatabase::CleanName(FWorking.Material[n]);
+    if (speed == 0 || name.isEmpty() || FMaterials->Find(name, speed) >= 0)
+        return false;
+    if (FDialog.AskQuestion(QStringLiteral("Add entry to the material database?")) != IUserDialog::TAnswer::Yes)
+        return false;
+    switch (FMaterials->Add(name, speed, TMaterialSource::PC)) {
+    case TMaterialDatabase::TResult::Done:
+        return true;
+    case TMaterialDatabase::TResult::NotSaved:
+        FDialog.ShowMessage(QStringLiteral("The material database could not be saved: %1").arg(FMaterials->ErrorString()));
+        return true;
+    default:
+        return false;
+    }
+}
+
 int TZQEditorModel::ReplaceSet(const TZQDiagramData &set)
 {
     FTransferTimer.stop();

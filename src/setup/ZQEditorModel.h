@@ -3,6 +3,7 @@
 #include "app/UserDialog.h"
 #include "setup/ValueData.h"
 #include "setup/ZQParameterSensor.h"
+#include "store/ultrasonic/MaterialDatabase.h"
 
 #include <QObject>
 #include <QTimer>
@@ -54,6 +55,12 @@ public:
     bool SetValue(const QString &name, const QVariant &value);
     // Double click: the field takes its synchronised value again.
     void RestoreSynchronised(int binding);
+
+    // The material database the layer fields offer new pairs to.
+    void SetMaterialDatabase(TMaterialDatabase *database) { FMaterials = database; }
+    // A speed or material field was left: a pair of speed (not 0) and
+    // material that the database lacks is offered to it. True when added.
+    bool OfferMaterial(int layer);
 
     enum TDomainKind { dkClip, dkRest, dkExp };
     // A domain's delete button: position, level and flags cleared.
@@ -142,6 +149,7 @@ private:
     IZQParameterSensor &FSensor;
     IUserDialog &FDialog;
     QString FDataFolder;
+    TMaterialDatabase *FMaterials = nullptr;
 
     TZQDiagramData FWorking;
     TZQDiagramData FSynchronised;

@@ -387,3 +387,22 @@ TEST_F(ZQEditorModelTest, LoadedSetIsWrittenWholeAndReadSetIsSynchronised)
     EXPECT_FALSE(model.AnyModified());
     EXPECT_EQ(sensor.measures, std::vector<bool>{false});
 }
+
+TEST_F(ZQEditorModelTest, NewLayerPairIsOfferedToTheMaterialDatabase)
+{
+    model.SetAutoTransfer(false);
+    TMaterialDatabase materials;
+    ASSERT_TRUE(materials.Load(dataDir.filePath(TMaterialDatabase::FileName)));
+    model.SetMaterialDatabase(&materials);
+    model.SetValue(QStringLiteral("Speed1"), 2380.0);
+    EXPECT_FALSE(model.OfferMaterial(0)); // no material name
+    model.SetValue(QStringLiteral("Material1"), QStringLiteral("PVC"));
+    dialog.answers = {IUserDialog::TAnswer::No};
+    EXPECT_FALSE(model.OfferMaterial(0));
+    EXPECT_TRUE(model.OfferMaterial(0));
+    EXPECT_EQ(dialog.questions, QStringList(2, QStringLiteral("Add entry to the material database?")));
+    ASSERT_EQ(materials.Count(), 1);
+    EXPECT_EQ(materials.Entries()[0], (TMaterialEntry{QStringLiteral("PVC"), 2380, TMaterialSource::PC}));
+    EXPECT_FALSE(model.OfferMaterial(0)); // the database has it now
+    EXPECT_EQ(dialog.questions.size(), 2);
+}

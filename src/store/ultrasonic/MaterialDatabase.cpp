@@ -63,10 +63,10 @@ QByteArray TMaterialDatabase::Format(const std::vector<TMaterialEntry> &entries)
 {
     QString text;
     for (const TMaterialEntry &entry : entries) {
-        text += QStringLiteral("[%1]\r\nUser=%2\r\nSpeed=%3\r\n")
-                    .arg(CleanName(entry.Name))
-                    .arg(entry.Source == TMaterialSource::Database ? 0 : 1)
-                    .arg(entry.Speed);
+        // Pieces joined, not substituted one after the other: a name may hold "%1".
+        text += QLatin1Char('[') + CleanName(entry.Name) + QStringLiteral("]\r\nUser=")
+                + QLatin1Char(entry.Source == TMaterialSource::Database ? '0' : '1') + QStringLiteral("\r\nSpeed=")
+                + QString::number(entry.Speed) + QStringLiteral("\r\n");
     }
     return text.toUtf8();
 }
@@ -78,7 +78,12 @@ QString TMaterialDatabase::CleanName(const QString &name)
         if (c != QLatin1Char(']') && c.category() != QChar::Other_Control)
             clean += c;
     }
-    return clean.trimmed().left(kNameLength).trimmed();
+    clean = clean.trimmed();
+    qsizetype length = qMin(clean.size(), qsizetype(kNameLength));
+    // Never half a surrogate pair, which no file could hold.
+    if (length < clean.size() && clean[length - 1].isHighSurrogate())
+        --length;
+    return clean.left(length).trimmed();
 }
 
 void TMaterialDatabase::SortBySpeed(std::vector<TMaterialEntry> &entries)

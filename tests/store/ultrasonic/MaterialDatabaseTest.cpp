@@ -77,6 +77,7 @@ TEST(MaterialDatabase, NamesAreCleanedSoTheyCannotBreakTheFile)
     EXPECT_EQ(db.Add(QStringLiteral("x"), 0, S::PC), TMaterialDatabase::TResult::Refused);
     db.Add(QStringLiteral("Oak]\nSpeed=1"), 4000, S::PC);
     db.Add(QStringLiteral("Pine"), 3500, S::PC);
+    db.Add(QStringLiteral("Resin %1 %0"), 3600, S::PC); // no placeholder for the file's own text
     EXPECT_EQ(TMaterialDatabase::Parse(TMaterialDatabase::Format(db.Entries())), db.Entries());
 }
 
