@@ -177,7 +177,11 @@ void TZQEditorModel::FieldChanged()
 
 void TZQEditorModel::RestoreSynchronised(int binding)
 {
-    const TValueData &data = ZQValueBindings().at(std::size_t(binding));
+    if (binding < 0 || binding >= int(ZQValueBindings().size())) {
+        FDialog.ShowMessage(kBadValueIndex);
+        return;
+    }
+    const TValueData &data = ZQValueBindings()[std::size_t(binding)];
     data.SetValueIn(FWorking, data.ValueIn(FSynchronised));
     FieldChanged();
 }
