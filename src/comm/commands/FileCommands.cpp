@@ -38,6 +38,12 @@ bool TGauge2FileClose::Execute()
     return Transact();
 }
 
+bool TGauge2FileErase::Execute()
+{
+    SetLine(QStringLiteral("*FFE"));
+    return TransactNoReply();
+}
+
 bool TGauge2FilePosition::Execute(uint32_t position)
 {
     SetLine(QStringLiteral("*FFP"));

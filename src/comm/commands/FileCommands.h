@@ -41,6 +41,14 @@ public:
     bool Execute();
 };
 
+// "*FFE": empty the open file (the material list before it is written anew).
+class TGauge2FileErase : public TZYKDeviceFunction2
+{
+public:
+    using TZYKDeviceFunction2::TZYKDeviceFunction2;
+    bool Execute();
+};
+
 // "*FFP" + the position dword.
 class TGauge2FilePosition : public TZYKDeviceFunction2
 {

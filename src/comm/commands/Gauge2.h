@@ -87,6 +87,7 @@ public:
     TGauge2FileNew FileNew{FConnection};
     TGauge2FileOpen FileOpen{FConnection};
     TGauge2FileClose FileClose{FConnection};
+    TGauge2FileErase FileErase{FConnection};
     TGauge2FilePosition FilePosition{FConnection};
     TGauge2FileWrite FileWrite{FConnection};
     TGauge2FileRead FileRead{FConnection};

@@ -61,6 +61,7 @@ TEST(CommandRequests, ArriveByteForByte)
         {"file new", [](TGauge2 &g) { return g.FileNew.Execute(2, 0x0304, 1); }, F("FFN", {2, 4, 3, 1})},
         {"file open", [](TGauge2 &g) { return g.FileOpen.Execute(3, 13, 122); }, F("FFO", {3, 13, 0, 122})},
         {"file close", [](TGauge2 &g) { return g.FileClose.Execute(); }, F("FFC")},
+        {"file erase", [](TGauge2 &g) { return g.FileErase.Execute(); }, F("FFE")},
         {"file position", [](TGauge2 &g) { return g.FilePosition.Execute(0x01020304); }, F("FFP", {4, 3, 2, 1})},
         {"file write", [](TGauge2 &g) { return g.FileWrite.Execute(Bytes({1, 2, 0})); }, F("FFW", {1, 2, 0})},
         {"file read", [](TGauge2 &g) { return g.FileRead.Execute(30); }, F("FFR", {30})},
