@@ -20,7 +20,7 @@ QString GaugeElementNameError(const QString &name, const QStringList &siblings)
     if (name.trimmed().isEmpty())
         return QCoreApplication::translate("GaugeElementName", "The name must not be empty.");
     if (name.size() > GaugeNameMax)
-        return QCoreApplication::translate("GaugeElementName", "The name \"%1\" is longer than %2 characters.").arg(name).arg(GaugeNameMax);
+        return QCoreApplication::translate("GaugeElementName", "The name \"%1\" is longer than %2 characters.").arg(name, QString::number(GaugeNameMax));
     if (name.contains(u'/') || name.contains(u'\\'))
         return QCoreApplication::translate("GaugeElementName", "The name \"%1\" must not contain \"/\" or \"\\\".").arg(name);
     if (!IsGaugeNameText(name))
@@ -37,7 +37,7 @@ QString GaugeElementNameError(const QString &name, const QStringList &siblings)
 QString GaugeUserNameError(const QString &text)
 {
     if (text.size() > GaugeNameMax)
-        return QCoreApplication::translate("GaugeElementName", "The user name \"%1\" is longer than %2 characters.").arg(text).arg(GaugeNameMax);
+        return QCoreApplication::translate("GaugeElementName", "The user name \"%1\" is longer than %2 characters.").arg(text, QString::number(GaugeNameMax));
     if (!IsGaugeNameText(text))
         return QCoreApplication::translate("GaugeElementName",
                                            "The user name \"%1\" may hold only letters A-Z, digits and \"+-* :,.()_\".").arg(text);
