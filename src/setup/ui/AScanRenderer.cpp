@@ -9,6 +9,14 @@
 namespace {
 
 constexpr double MissingSample = -999;
+// Values from a damaged file must not reach the rasteriser as huge or
+// undefined coordinates.
+constexpr double CoordinateLimit = 1e5;
+
+double Coordinate(double value)
+{
+    return std::isfinite(value) ? std::clamp(value, -CoordinateLimit, CoordinateLimit) : -CoordinateLimit;
+}
 constexpr int ComparisonLumaPercent = 70;
 constexpr quint8 ClipGlobal = 0;
 
@@ -46,12 +54,12 @@ public:
     TPlot(const TAScanView &view, QSize size) : FView(view), FSize(size) {}
     double X(double t) const
     {
-        return TAScanView::LeftMargin + (FSize.width() - 39) * (t - FView.XMin()) / (FView.XMax() - FView.XMin());
+        return Coordinate(TAScanView::LeftMargin + (FSize.width() - 39) * (t - FView.XMin()) / (FView.XMax() - FView.XMin()));
     }
     double Y(double a) const
     {
-        return FSize.height() - TAScanView::BottomMargin
-               - (FSize.height() - 19) * (a - FView.YMin()) / (FView.YMax() - FView.YMin());
+        return Coordinate(FSize.height() - TAScanView::BottomMargin
+                          - (FSize.height() - 19) * (a - FView.YMin()) / (FView.YMax() - FView.YMin()));
     }
     QRectF Rect(double t0, double t1, double a0, double a1) const
     {
