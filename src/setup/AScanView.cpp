@@ -56,6 +56,15 @@ void TAScanView::Reset()
 
 void TAScanView::SetWindow(double xMin, double xMax, double yMin, double yMax)
 {
+    // Values from a damaged set stay inside the full view.
+    if (std::isfinite(xMin) && std::isfinite(xMax)) {
+        xMin = std::clamp(xMin, 0.0, FRangeEnd);
+        xMax = std::clamp(xMax, 0.0, FRangeEnd);
+    }
+    if (std::isfinite(yMin) && std::isfinite(yMax)) {
+        yMin = std::clamp(yMin, -FullScale, FullScale);
+        yMax = std::clamp(yMax, -FullScale, FullScale);
+    }
     if (std::isfinite(xMin) && std::isfinite(xMax) && xMax > xMin) {
         FXMin = xMin;
         FXMax = xMax;

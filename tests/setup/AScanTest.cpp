@@ -138,6 +138,7 @@ TEST(AScanViewTest, AutoZoomTakesTheEchoWindowOrFallsBackToTheFullView)
         {"reversed time window", 3, 90, 15, -40, 60, true, false},
         {"amplitudes cross", 3, 35, 140, 5, -5, false, true},
         {"stale zeros", 3, 0, 0, 0, 0, true, false},
+        {"damaged values", 3, -1e308, 1e308, -1e9, 1e9, true, true},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -46,6 +47,19 @@ TPalette PaletteOf(const TZQColorScheme &scheme, bool print)
     return p;
 }
 
+// The multiples of step from low to high; a bounded number of them.
+std::vector<double> Multiples(double low, double high, double step)
+{
+    constexpr int MaxLines = 1000;
+    std::vector<double> values;
+    if (!(step > 0) || !std::isfinite(low) || !std::isfinite(high))
+        return values;
+    const double first = std::ceil(low / step);
+    for (int i = 0; i < MaxLines && (first + i) * step <= high; ++i)
+        values.push_back((first + i) * step);
+    return values;
+}
+
 // Unclamped mapping for curves and lines that may leave the view; the
 // painter's clip keeps them inside the plot.
 class TPlot
@@ -78,11 +92,9 @@ void DrawGrid(QPainter &p, const TPlot &plot, const TPalette &colors)
 {
     p.setPen(QPen(colors.Grid, 1, Qt::DotLine));
     const TAScanView &v = plot.View();
-    const double timeStep = v.TimeStep();
-    for (double t = std::ceil(v.XMin() / timeStep) * timeStep; t <= v.XMax(); t += timeStep)
+    for (double t : Multiples(v.XMin(), v.XMax(), v.TimeStep()))
         p.drawLine(QPointF(plot.X(t), plot.Y(v.YMin())), QPointF(plot.X(t), plot.Y(v.YMax())));
-    const double amplitudeStep = v.AmplitudeStep();
-    for (double a = std::ceil(v.YMin() / amplitudeStep) * amplitudeStep; a <= v.YMax(); a += amplitudeStep)
+    for (double a : Multiples(v.YMin(), v.YMax(), v.AmplitudeStep()))
         p.drawLine(QPointF(plot.X(v.XMin()), plot.Y(a)), QPointF(plot.X(v.XMax()), plot.Y(a)));
 }
 
@@ -260,8 +272,9 @@ void DrawAxes(QPainter &p, const TPlot &plot, const TPalette &c)
     const double amplitudeStep = v.AmplitudeStep();
     const int labelEvery = std::max(1, int(std::ceil(14.0 / std::max(1.0, plot.Y(0) - plot.Y(amplitudeStep)))));
     int index = 0;
-    for (double a = std::ceil(v.YMin() / amplitudeStep) * amplitudeStep; a <= v.YMax(); a += amplitudeStep, ++index) {
-        if (index % labelEvery)
+    for (double a : Multiples(v.YMin(), v.YMax(), amplitudeStep)) {
+        ++index;
+        if ((index - 1) % labelEvery)
             continue;
         const double y = plot.Y(a);
         p.drawText(QRectF(0, y - 6, TAScanView::LeftMargin - 3, 12), Qt::AlignRight | Qt::AlignVCenter,
@@ -270,8 +283,8 @@ void DrawAxes(QPainter &p, const TPlot &plot, const TPalette &c)
     const double timeStep = v.TimeStep();
     const int timeEvery = std::max(1, int(std::ceil(36.0 / std::max(1.0, plot.X(timeStep) - plot.X(0)))));
     index = 0;
-    for (double t = std::ceil(v.XMin() / timeStep) * timeStep; t <= v.XMax(); t += timeStep, ++index) {
-        if (index % timeEvery || plot.X(t) > area.right() - 50)
+    for (double t : Multiples(v.XMin(), v.XMax(), timeStep)) {
+        if (index++ % timeEvery || plot.X(t) > area.right() - 50)
             continue;
         p.drawText(QRectF(plot.X(t) + 2, area.bottom() - 13, 40, 12), Qt::AlignLeft | Qt::AlignBottom,
                    QString::asprintf("%.0f", t));

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -161,4 +162,42 @@ TEST(AScanDisplayTest, CurvesBreakAtInvalidSamples)
         TAScanRenderer::Render(d, scheme, QSize(903, 419), true).save(QDir(folder).filePath(QStringLiteral("ascan-print.png")));
         TZQParamFile().Write(d, QDir(folder).filePath(QStringLiteral("Two layers.zqp")));
     }
+}
+
+// A set read from a damaged file: nothing may crash or hang, and the view
+// stays usable.
+TEST(AScanDisplayTest, DamagedSetsDrawWithoutHarm)
+{
+    EnsureApp();
+    TZQDiagramData d = SyntheticAScan();
+    d.Range = 200;
+    d.CouplingEcho = std::numeric_limits<double>::infinity();
+    d.DiagramCounter = 99999;
+    d.ReferenceCounter = -5;
+    d.ComparisonCounter = 2048;
+    d.Comparison.fill(std::numeric_limits<double>::quiet_NaN());
+    d.Diagram[10] = 1e308;
+    d.Diagram[11] = -1e308;
+    d.EchoCounter = 1000;
+    d.Echo[1].Position = -1e300;
+    d.XMin = -1e308;
+    d.XMax = 1e308;
+    d.YMax = std::numeric_limits<double>::quiet_NaN();
+    d.Speed = {0, -1, 1e-300, 2375, 0, 0, 0, 0};
+    d.Rest[0].RestStart = std::numeric_limits<double>::quiet_NaN();
+    d.Clip[0].ClipLevel = 1e300;
+
+    TAScanDisplay display;
+    display.resize(Area);
+    display.show();
+    display.SetData(d);
+    display.ViewAction(vaAutoZoom);
+    for (int code = vaAutoZoom; code <= vaZoomOutTime; ++code)
+        display.ViewAction(code);
+    SendMouse(display, QEvent::MouseMove, {150, 100}, Qt::NoButton, Qt::NoButton);
+    SendMouse(display, QEvent::MouseButtonPress, {150, 100}, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(display, QEvent::MouseMove, {160, 90}, Qt::NoButton, Qt::LeftButton);
+    SendMouse(display, QEvent::MouseButtonRelease, {160, 90}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_LT(display.View().XMin(), display.View().XMax());
+    EXPECT_FALSE(TAScanRenderer::Render(d, TZQColorScheme::Defaults(), QSize(400, 200), true).isNull());
 }
