@@ -95,7 +95,8 @@ void TBatchViews::ShowParamPreview(const QString &path)
         return;
     if (!FParamPreview)
         FParamPreview = std::make_unique<TZQParamPreview>(*FMainScreen.FileView()->ParamPreview(), info.AppDataDir());
-    FParamPreview->Show(parameterFile);
+    if (FParamPreview->Show(parameterFile))
+        MakeRoom();
 }
 
 // A splitter keeps the sizes it has when a pane's minimum grows: take the

@@ -12,7 +12,7 @@ class TZQParamPreview
 {
 public:
     static constexpr int ImageWidth = 640;
-    static constexpr int ImageHeight = 260;
+    static constexpr int ImageHeight = 240;
 
     // host: the file view's (empty) preview panel; appDataDir holds the
     // colour scheme in use.
