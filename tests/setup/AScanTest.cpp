@@ -1,5 +1,6 @@
 #include "setup/AScanDomainEditor.h"
 #include "setup/AScanView.h"
+#include "setup/EchoPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -292,4 +293,38 @@ TEST(AScanDomainEditorTest, PopupMenuEdits)
     EXPECT_FALSE(TAScanDomainEditor::DeleteDomain(d, ekBlocked, 9));
     ASSERT_TRUE(TAScanDomainEditor::SetEchoSelected(d, 2, true));
     EXPECT_TRUE(d.EchoSelect[1]);
+}
+
+TEST(EchoPanelTest, BarSegmentsAreScaledWithAMinimumHeight)
+{
+    TZQDiagramData d = BaseSet();
+    d.ReadingCounter = 3;
+    d.Reading[0] = 60;
+    d.Reading[1] = 40;
+    d.Reading[2] = 5; // counts as 21
+    EXPECT_EQ(TEchoPanel::SegmentHeights(d, 230 + 242), (std::vector<int>{120, 80, 42}));
+    EXPECT_TRUE(TEchoPanel::SegmentHeights(d, 230).empty());
+    EXPECT_DOUBLE_EQ(TEchoPanel::Total(d), 105);
+    d.ReadingCounter = 200; // a damaged counter reads no further than the eight layers
+    EXPECT_EQ(TEchoPanel::SegmentHeights(d, 230 + 8 * 21).size(), 8u);
+}
+
+TEST(EchoPanelTest, EchoLinesNameUsedAndDiscardedEchoes)
+{
+    TZQDiagramData d = BaseSet();
+    d.EchoCounter = 5;
+    d.Echo[0] = {35, 18, 0, kZQEchoUsed};
+    d.Echo[1] = {72, 60, 0, kZQEchoUsed};
+    d.Echo[2] = {9, 80.5, 0, 2};
+    d.Echo[3] = {-48, 110.5, 0, kZQEchoUsed};
+    d.Echo[4] = {30, 142.5, 0, kZQEchoUsed};
+    const std::vector<TEchoPanelLine> lines = TEchoPanel::Lines(d, false);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].Label, QStringLiteral("Y"));
+    EXPECT_EQ(lines[1].Text, QStringLiteral(" 60.0ns  72.0%"));
+    EXPECT_EQ(lines[2].Rule, 2);
+    EXPECT_TRUE(lines[2].Label.isEmpty());
+    EXPECT_EQ(lines[3].Label, QStringLiteral("1"));
+    EXPECT_EQ(lines[4].Layer, 2);
+    EXPECT_EQ(TEchoPanel::Lines(d, true)[3].Text, QStringLiteral("110.5ns [ 30.0ns]"));
 }

@@ -1,10 +1,12 @@
 #include "setup/ui/AScanDisplay.h"
+#include "setup/ui/EchoPanelView.h"
 #include "store/ultrasonic/ZQParamFile.h"
 #include "SyntheticAScan.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -200,4 +202,23 @@ TEST(AScanDisplayTest, DamagedSetsDrawWithoutHarm)
     SendMouse(display, QEvent::MouseButtonRelease, {160, 90}, Qt::LeftButton, Qt::NoButton);
     EXPECT_LT(display.View().XMin(), display.View().XMax());
     EXPECT_FALSE(TAScanRenderer::Render(d, TZQColorScheme::Defaults(), QSize(400, 200), true).isNull());
+}
+
+TEST(AScanDisplayTest, EchoPanelDrawsTheLayersInTheirColours)
+{
+    EnsureApp();
+    const TZQDiagramData d = SyntheticAScan();
+    const TZQColorScheme scheme = TZQColorScheme::Defaults();
+    QImage image(180, 460, QImage::Format_RGB32);
+    {
+        QPainter painter(&image);
+        TEchoPanelView::Paint(painter, image.rect(), d, scheme, false);
+    }
+    // 60 and 40 µm in the 230 pixels left above the echo list.
+    EXPECT_EQ(QColor(image.pixel(25, 20)), TAScanRenderer::Color(scheme.Layer[0]));
+    EXPECT_EQ(QColor(image.pixel(25, 10 + 138 + 10)), TAScanRenderer::Color(scheme.Layer[1]));
+    EXPECT_EQ(QColor(image.pixel(150, 20)), TAScanRenderer::Color(scheme.Background));
+    const QString folder = qEnvironmentVariable("GAUGE_ASCAN_SAMPLE_DIR");
+    if (!folder.isEmpty())
+        image.save(folder + QStringLiteral("/echo-panel.png"));
 }
