@@ -5,8 +5,6 @@
 #include <QImage>
 #include <QWidget>
 
-class QMenu;
-
 // The A-scan graph of the ultrasonic parameter editor. It shows a parameter
 // set in a colour scheme, zooms and pans, and lets the person drag domain
 // edges and edit domains from its pop-up menu. It changes no set of its

@@ -78,9 +78,8 @@ TFormColor::TFormColor(TZQColorSchemeStore &store, IUserDialog &dialog, const QS
     ShowScheme();
 }
 
-void TFormColor::BuildEntries(QLayout *layout)
+void TFormColor::BuildEntries(QGridLayout *grid)
 {
-    auto *grid = static_cast<QGridLayout *>(layout);
     FEntries = new QButtonGroup(this);
     for (int i = 0; i < ceEntryCount; ++i) {
         auto *button = new QRadioButton(tr(EntryCaptions[i]), grid->parentWidget());

@@ -9,6 +9,7 @@
 class IUserDialog;
 class QButtonGroup;
 class QColorDialog;
+class QGridLayout;
 class QLabel;
 class QRadioButton;
 class QSlider;
@@ -52,7 +53,7 @@ public slots:
     void reject() override;
 
 private:
-    void BuildEntries(QLayout *layout);
+    void BuildEntries(QGridLayout *grid);
     QWidget *BuildPicker();
     QWidget *BuildSliders();
     QWidget *BuildButtons();
