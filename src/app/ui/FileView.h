@@ -31,6 +31,8 @@ public:
     QString ShownFile() const { return FPath; }
 
     QTabWidget *BatchPageControl() const { return FBatchPages; }
+    // The panel for a parameter-set preview; hidden whenever a file closes.
+    QWidget *ParamPreview() const { return FParamPreview; }
 
 signals:
     void FileShown(const QString &path);

@@ -9,6 +9,7 @@
 #include "present/NotesImport.h"
 #include "present/ui/BatchExportActions.h"
 #include "present/ui/BatchPageSet.h"
+#include "present/ui/ZQParamPreview.h"
 #include "store/batch/BatchObject.h"
 
 #include <algorithm>
@@ -66,8 +67,10 @@ void TBatchViews::OpenShown(const QString &path)
 void TBatchViews::Open(const QString &path)
 {
     Close();
-    if (!IsBatchFile(path))
+    if (!IsBatchFile(path)) {
+        ShowParamPreview(path);
         return;
+    }
     FBatch = std::make_unique<TBatchObject>(path, &FMainScreen.Dialog());
     QTabWidget *pages = FMainScreen.FileView()->BatchPageControl();
     FPageSet = std::make_unique<TBatchPageSet>(*pages, *FBatch, Options(), FMainScreen.Dialog());
@@ -82,6 +85,18 @@ void TBatchViews::Open(const QString &path)
     pages->setMinimumHeight(BatchPagesMinimumHeight);
     pages->show();
     MakeRoom();
+}
+
+void TBatchViews::ShowParamPreview(const QString &path)
+{
+    const TProgramInfo &info = FMainScreen.Info();
+    const QString parameterFile = TZQParamPreview::ParameterFileFor(path, info.Edition() == edUltrasonic);
+    if (parameterFile.isEmpty())
+        return;
+    if (!FParamPreview)
+        FParamPreview = std::make_unique<TZQParamPreview>(*FMainScreen.FileView()->ParamPreview(), info.AppDataDir());
+    if (FParamPreview->Show(parameterFile))
+        MakeRoom();
 }
 
 // A splitter keeps the sizes it has when a pane's minimum grows: take the

@@ -11,6 +11,7 @@ class TBatchExportActions;
 class TBatchObject;
 class TBatchPageSet;
 class TMainScreen;
+class TZQParamPreview;
 
 // Binds the batch views to the main window: a batch file shown in the file
 // view is opened and its pages filled; when the file view closes it (another
@@ -46,9 +47,11 @@ private:
     QString BatchFilter() const;
     TBatchViewOptions Options() const;
     void MakeRoom();
+    void ShowParamPreview(const QString &path);
 
     TMainScreen &FMainScreen;
     std::unique_ptr<TBatchObject> FBatch;
     std::unique_ptr<TBatchPageSet> FPageSet;
     TBatchExportActions *FExports = nullptr;   // a child of this object
+    std::unique_ptr<TZQParamPreview> FParamPreview;
 };
