@@ -16,18 +16,11 @@
 namespace {
 
 // The file beside path with the same base name and the extension given,
-// in whatever case it is spelt.
+// in whatever case it is spelt; empty when there is none.
 QString Sibling(const QFileInfo &info, const QString &extension)
 {
-    const QStringList found = info.dir().entryList({info.completeBaseName() + u'.' + extension},
-                                                   QDir::Files | QDir::CaseSensitive | QDir::NoDotAndDotDot);
-    if (!found.isEmpty())
-        return info.dir().filePath(found.first());
-    for (const QString &name : info.dir().entryList(QDir::Files))
-        if (QFileInfo(name).completeBaseName() == info.completeBaseName()
-            && QFileInfo(name).suffix().compare(extension, Qt::CaseInsensitive) == 0)
-            return info.dir().filePath(name);
-    return {};
+    const QString found = TZQParamFile::ExistingWithExtension(info.filePath(), extension);
+    return QFileInfo(found).isFile() ? found : QString();
 }
 
 QLabel *AddRow(QFormLayout *form, QWidget *parent, const QString &caption, const char *name)

@@ -430,12 +430,26 @@ QString TZQParamFile::WithExtension(const QString &fileName, const QString &exte
     return folder + base + u'.' + extension;
 }
 
+QString TZQParamFile::ExistingWithExtension(const QString &fileName, const QString &extension)
+{
+    const QString exact = WithExtension(fileName, extension);
+    if (QFileInfo(exact).isFile())
+        return exact;
+    // Compared by hand: a name filter would read "[" or "*" in a file name
+    // as a pattern.
+    const QFileInfo wanted(exact);
+    for (const QString &name : wanted.dir().entryList(QDir::Files | QDir::Hidden))
+        if (name.compare(wanted.fileName(), Qt::CaseInsensitive) == 0)
+            return wanted.dir().filePath(name);
+    return exact;
+}
+
 bool TZQParamFile::Read(TZQDiagramData &data, const QString &fileName, bool withSignals)
 {
     m_error.clear();
     m_comparisonKept = false;
     const quint8 previousRange = data.Range;
-    const QString zqpName = WithExtension(fileName, QStringLiteral("zqp"));
+    const QString zqpName = ExistingWithExtension(fileName, QStringLiteral("zqp"));
 
     TIniFile ini;
     const bool found = QFileInfo(zqpName).isFile() && ini.Load(zqpName);
@@ -454,7 +468,7 @@ bool TZQParamFile::Read(TZQDiagramData &data, const QString &fileName, bool with
     if (withSignals)
         LoadSignals(data, fileName, previousRange);
 
-    const int samples = ReadCurve(WithExtension(fileName, QStringLiteral("pic")), data.Diagram);
+    const int samples = ReadCurve(ExistingWithExtension(fileName, QStringLiteral("pic")), data.Diagram);
     // A short curve file cannot supply more points than it holds.
     data.DiagramCounter = samples < 0 ? 0 : std::min(data.DiagramCounter, samples);
 
@@ -469,8 +483,8 @@ bool TZQParamFile::Read(TZQDiagramData &data, const QString &fileName, bool with
 
 void TZQParamFile::LoadSignals(const TZQDiagramData &data, const QString &fileName, quint8 previousRange)
 {
-    const QString names[] = {WithExtension(fileName, TZQRawSignalFile::Extension(TZQSignal::Reference)),
-                             WithExtension(fileName, TZQRawSignalFile::Extension(TZQSignal::Measurement))};
+    const QString names[] = {ExistingWithExtension(fileName, TZQRawSignalFile::Extension(TZQSignal::Reference)),
+                             ExistingWithExtension(fileName, TZQRawSignalFile::Extension(TZQSignal::Measurement))};
     if (!QFileInfo(names[0]).isFile() || !QFileInfo(names[1]).isFile() || !m_sensor || !m_sensor->IsSensorConnected())
         return;
     if (data.Range != previousRange && !m_sensor->SelectRange(data.Range) && m_dialog)

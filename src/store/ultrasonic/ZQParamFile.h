@@ -56,6 +56,10 @@ public:
     static bool WriteCurve(const QString &fileName, const TZQCurve &curve, QString *error = nullptr);
     // fileName with its extension replaced (appended when it has none).
     static QString WithExtension(const QString &fileName, const QString &extension);
+    // The existing file beside fileName with its extension in whatever case
+    // it is spelt ("X.PIC" next to "X.ZQP"); WithExtension's name when there
+    // is none.
+    static QString ExistingWithExtension(const QString &fileName, const QString &extension);
 
 private:
     void LoadSignals(const TZQDiagramData &data, const QString &fileName, quint8 previousRange);

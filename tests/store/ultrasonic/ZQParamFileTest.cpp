@@ -158,6 +158,14 @@ TEST_F(ZQParamFileTest, WrittenSetReadsBackFieldByField)
     EXPECT_EQ(ini.ReadString(QStringLiteral("Thichness"), QStringLiteral("Layer2")), QStringLiteral("22.2"));
     EXPECT_EQ(ReadBytes("Powder coat on steel.pic").size(), 16384);
     EXPECT_FALSE(QFile::exists(Path("Powder coat on steel.ardat")));
+
+    // Files copied from a card often carry upper-case extensions.
+    ASSERT_TRUE(QFile::rename(Path("Powder coat on steel.zqp"), Path("Powder coat on steel.ZQP")));
+    ASSERT_TRUE(QFile::rename(Path("Powder coat on steel.pic"), Path("Powder coat on steel.PIC")));
+    TZQDiagramData upper;
+    ASSERT_TRUE(file.Read(upper, Path("Powder coat on steel.ZQP")));
+    EXPECT_EQ(upper.Diagram, expected.Diagram);
+    EXPECT_EQ(upper.DiagramCounter, expected.DiagramCounter);
 }
 
 TEST_F(ZQParamFileTest, WriterOrderAndFormat)
