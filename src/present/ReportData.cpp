@@ -137,7 +137,7 @@ TReportData::TReportData(const TBatchObject &batch, const TBatchViewOptions &opt
     FGrids.resize(static_cast<std::size_t>(SeriesCount()));
     ChoosePages();
     SetSections();
-    SetParameters();
+    SetParameters(batch.FileName().isEmpty() ? QString() : QFileInfo(batch.FileName()).absoluteFilePath());
     SetGlobal(settings.CompanyLogo);
     SetStatistics();
 }
@@ -239,7 +239,7 @@ bool TReportData::SectionVisible(const QString &section) const
     return found != FSections.end() && found->second;
 }
 
-void TReportData::SetParameters()
+void TReportData::SetParameters(const QString &filePath)
 {
     const TBatchObject &b = *FBatch;
     const TOverviewTexts overview = TOverviewTexts::Of(b, FOptions);
@@ -251,7 +251,7 @@ void TReportData::SetParameters()
         {"ReportGlobalPrint", QStringLiteral("Print date:")},
         {"ReportGlobalBatch", OverviewCaption("Batch")},
         {"ReportGlobalBatchName", b.BatchName()},
-        {"ReportGlobalFilePath", QFileInfo(b.FileName()).absoluteFilePath()},
+        {"ReportGlobalFilePath", filePath},
         {"ReportGlobalPage", QStringLiteral("Page")},
         {"ReportTitle", QStringLiteral("Data report")},
         {"ReportUser", QStringLiteral("(") + b.User() + u')'},
@@ -305,6 +305,7 @@ void TReportData::SetParameters()
         {"ReportStatsLabelBlockSize", StatisticsCaption("Block size:")},
         {"ReportStatsLabelOffset", stats.LimitsVisible ? StatisticsCaption("Offset:") : QString()},
         {"ReportStatsLabelRough", stats.LimitsVisible ? StatisticsCaption("Roughness:") : QString()},
+        {"ReportStatsNDFTGroup", StatisticsCaption("NDFT")},
         {"ReportStatsLabelNDFT", StatisticsCaption("NDFT:")},
         {"ReportStatsLabel9010Rule", StatisticsCaption("90/10 rule:")},
         {"ReportStatsLabelGTNDFT", StatisticsCaption("Above NDFT:")},
@@ -438,7 +439,7 @@ const std::vector<TReportStatisticsSection> &TReportData::StatisticsSections()
          {{"ReportStatsLabelBlockSize", "ReportStatsBlockSize"},
           {"ReportStatsLabelOffset", "ReportStatsOffset"},
           {"ReportStatsLabelRough", "ReportStatsRough"}}},
-        {"SectionNDFT", "ReportStatsLabelNDFT",
+        {"SectionNDFT", "ReportStatsNDFTGroup",
          {{"ReportStatsLabelNDFT", "ReportStatsNDFT"},
           {"ReportStatsLabel9010Rule", "ReportStats9010Rule"},
           {"ReportStatsLabelGTNDFT", "ReportStatsGTNDFT"},

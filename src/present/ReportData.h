@@ -162,7 +162,7 @@ public:
 private:
     void ChoosePages();
     void SetSections();
-    void SetParameters();
+    void SetParameters(const QString &filePath);
     void SetGlobal(const QString &logoFile);
     void SetStatistics();
     int GridRows(int series) const;
