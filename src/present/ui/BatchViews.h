@@ -10,6 +10,7 @@
 class TBatchExportActions;
 class TBatchObject;
 class TBatchPageSet;
+class TReportPrintAction;
 class TMainScreen;
 
 // Binds the batch views to the main window: a batch file shown in the file
@@ -51,4 +52,5 @@ private:
     std::unique_ptr<TBatchObject> FBatch;
     std::unique_ptr<TBatchPageSet> FPageSet;
     TBatchExportActions *FExports = nullptr;   // a child of this object
+    TReportPrintAction *FPrint = nullptr;      // a child of the main window
 };

@@ -31,9 +31,9 @@ namespace {
 // Charts are laid out at this size in pixels and scaled onto the page, so
 // their fonts and lines keep the proportions of the views.
 constexpr QSize ChartPixels(900, 380);
-constexpr QSize PiePixels(420, 260);
+constexpr QSize PiePixels(560, 260);
 constexpr qreal ChartHeightMm = 80;
-constexpr qreal PieWidthMm = 62;
+constexpr qreal PieWidthMm = 72;
 constexpr qreal PieHeightMm = 40;
 constexpr qreal LogoHeightShare = 0.5;   // of the logo canvas' aspect, so a logo stays modest
 const QColor RuleColour(150, 150, 150);
