@@ -639,11 +639,13 @@ void TReportPainter::PaintStatistics(QPainter &painter, int series, const QRectF
             if (label.isEmpty())
                 continue;
             const QRectF cell(left + Mm(3), y[column], columnWidth - Mm(6), FLine);
+            const QString value = row.Fields.value(QString::fromLatin1(line.Field));
+            const qreal valueWidth = std::min(body.horizontalAdvance(value), cell.width() * 0.62);
             painter.setPen(GreyText);
-            painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, label);
+            painter.drawText(cell.adjusted(0, 0, -valueWidth - Mm(1.5), 0), Qt::AlignLeft | Qt::AlignVCenter,
+                             body.elidedText(label, Qt::ElideRight, cell.width() - valueWidth - Mm(1.5)));
             painter.setPen(Qt::black);
-            painter.drawText(cell, Qt::AlignRight | Qt::AlignVCenter,
-                             body.elidedText(row.Fields.value(QString::fromLatin1(line.Field)), Qt::ElideLeft, cell.width() / 2));
+            painter.drawText(cell, Qt::AlignRight | Qt::AlignVCenter, body.elidedText(value, Qt::ElideLeft, valueWidth + 1));
             y[column] += FLine;
         }
         y[column] += FLine;
