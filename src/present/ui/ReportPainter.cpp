@@ -17,6 +17,7 @@
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QImageReader>
+#include <QLegend>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QTextBlock>
@@ -31,11 +32,13 @@ namespace {
 // Charts are laid out at this size in pixels and scaled onto the page, so
 // their fonts and lines keep the proportions of the views.
 constexpr QSize ChartPixels(900, 380);
-constexpr QSize PiePixels(560, 260);
+constexpr QSize PiePixels(260, 200);
 constexpr qreal ChartHeightMm = 80;
-constexpr qreal PieWidthMm = 72;
-constexpr qreal PieHeightMm = 40;
-constexpr qreal LogoHeightShare = 0.5;   // of the logo canvas' aspect, so a logo stays modest
+constexpr qreal PieShare = 0.27;
+constexpr qreal LeftColumnShare = 0.41;
+constexpr qreal PieHeightMm = 34;
+constexpr qreal FieldIndentMm = 4;
+constexpr qreal FieldLabelMm = 48;
 const QColor RuleColour(150, 150, 150);
 const QColor GreyText(110, 110, 110);
 const QColor UpperColour(0, 0, 200);
@@ -79,6 +82,17 @@ QSize LogoSize(QSize image)
     if (image.isEmpty() || qint64(image.width()) * image.height() > ReportPictureMaxPixels)
         return {};
     return image;
+}
+
+// The slice colours of the overview's pie.
+QColor SliceColour(TDistributionPie::TSliceKind kind)
+{
+    switch (kind) {
+    case TDistributionPie::skAbove: return QColor(0, 0, 255);
+    case TDistributionPie::skBelow: return QColor(255, 0, 0);
+    case TDistributionPie::skWithin: break;
+    }
+    return QColor(0, 255, 0);
 }
 
 QColor SignColour(const QString &sign)
@@ -201,16 +215,16 @@ void TReportPainter::AddOverview()
     if (points) {
         auto document = std::make_unique<QTextDocument>();
         LoadRichTextDocument(*document, FReport.CalPoints());
-        AddDocument(document.release());
+        AddDocument(document.release(), FieldIndentMm + FieldLabelMm);
     }
 }
 
-void TReportPainter::AddDocument(QTextDocument *document)
+void TReportPainter::AddDocument(QTextDocument *document, qreal indentMm)
 {
     document->setDefaultFont(FBodyFont);
     document->documentLayout()->setPaintDevice(FDevice);
     document->setDocumentMargin(0);
-    document->setTextWidth(FBody.width());
+    document->setTextWidth(FBody.width() - Mm(indentMm));
     std::vector<TLine> lines;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         const QTextLayout *layout = block.layout();
@@ -224,6 +238,7 @@ void TReportPainter::AddDocument(QTextDocument *document)
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
         lines[i].Height = std::max(lines[i].Height, lines[i + 1].Top - lines[i].Top);
     TReportBand band{TReportBand::bkDocument};
+    band.Indent = Mm(indentMm);
     band.Index = static_cast<int>(FDocuments.size());
     band.Count = static_cast<int>(lines.size());
     FDocuments.emplace_back(document);
@@ -424,7 +439,7 @@ qreal TReportPainter::StatisticsHeight(int series) const
         (leftColumn ? left : right) += lines + 1;
     }
     const qreal title = QFontMetricsF(FHeadingFont, FDevice).lineSpacing() * 1.6;
-    return title + std::max(std::max(left, right) * FLine, Mm(PieHeightMm)) + FLine;
+    return title + std::max(std::max(left, right) * FLine, Mm(PieHeightMm) + 4 * FLine) + FLine;
 }
 
 qreal TReportPainter::PictureHeight(int index) const
@@ -578,13 +593,15 @@ void TReportPainter::PaintTitle(QPainter &painter, const QRectF &rect) const
 
 void TReportPainter::PaintFields(QPainter &painter, const TReportBand &band, const QRectF &rect) const
 {
-    painter.setFont(FHeadingFont);
+    QFont bold = FBodyFont;
+    bold.setBold(true);
+    painter.setFont(bold);
     painter.drawText(QRectF(rect.left(), rect.top(), rect.width(), FLine), Qt::AlignLeft | Qt::AlignVCenter, band.Text);
     painter.setFont(FBodyFont);
-    const qreal labelWidth = Mm(48);
+    const qreal labelWidth = Mm(FieldLabelMm);
     qreal y = rect.top() + FLine;
     for (const auto &[label, value] : band.Fields) {
-        const QRectF row(rect.left() + Mm(4), y, rect.width() - Mm(4), FLine);
+        const QRectF row(rect.left() + Mm(FieldIndentMm), y, rect.width() - Mm(FieldIndentMm), FLine);
         painter.setPen(GreyText);
         painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, label);
         painter.setPen(Qt::black);
@@ -599,9 +616,9 @@ void TReportPainter::PaintDocument(QPainter &painter, const TReportBand &band, c
     const auto &lines = FDocumentLines[static_cast<std::size_t>(band.Index)];
     const qreal top = lines[static_cast<std::size_t>(band.First)].Top;
     QTextDocument &document = *FDocuments[static_cast<std::size_t>(band.Index)];
-    painter.translate(rect.left(), rect.top() - top);
+    painter.translate(rect.left() + band.Indent, rect.top() - top);
     QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = QRectF(0, top, rect.width(), rect.height());
+    context.clip = QRectF(0, top, rect.width() - band.Indent, rect.height());
     context.palette.setColor(QPalette::Text, Qt::black);
     painter.setClipRect(context.clip);
     document.documentLayout()->draw(&painter, context);
@@ -613,8 +630,8 @@ void TReportPainter::PaintStatistics(QPainter &painter, int series, const QRectF
     const qreal titleHeight = QFontMetricsF(FHeadingFont, FDevice).lineSpacing() * 1.6;
     painter.setFont(FHeadingFont);
     painter.drawText(QRectF(rect.left(), rect.top(), rect.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter, row.Title);
-    const qreal pieWidth = Mm(PieWidthMm);
-    const qreal columnWidth = (rect.width() - pieWidth) / 2;
+    const qreal pieWidth = rect.width() * PieShare;
+    const qreal columnWidths[2] = {rect.width() * LeftColumnShare, rect.width() * (1 - PieShare - LeftColumnShare)};
     const QFontMetricsF body(FBodyFont, FDevice);
     qreal y[2] = {rect.top() + titleHeight, rect.top() + titleHeight};
     int index = 0;
@@ -622,7 +639,8 @@ void TReportPainter::PaintStatistics(QPainter &painter, int series, const QRectF
         const int column = index++ < 3 ? 0 : 1;
         if (!FReport.SectionVisible(QString::fromLatin1(section.Section)))
             continue;
-        const qreal left = rect.left() + column * columnWidth;
+        const qreal left = rect.left() + column * columnWidths[0];
+        const qreal columnWidth = columnWidths[column];
         const QString title = QString::fromLatin1(section.Title) == u"ReportStatsStatistics"
                                   ? P("ReportStatsStatistics")
                                   : P(section.Title);
@@ -638,7 +656,7 @@ void TReportPainter::PaintStatistics(QPainter &painter, int series, const QRectF
             const QString label = P(line.Label);
             if (label.isEmpty())
                 continue;
-            const QRectF cell(left + Mm(3), y[column], columnWidth - Mm(6), FLine);
+            const QRectF cell(left + Mm(3), y[column], columnWidth - Mm(9), FLine);
             const QString value = row.Fields.value(QString::fromLatin1(line.Field));
             const qreal valueWidth = std::min(body.horizontalAdvance(value), cell.width() * 0.62);
             painter.setPen(GreyText);
@@ -654,8 +672,20 @@ void TReportPainter::PaintStatistics(QPainter &painter, int series, const QRectF
         return;
     const TDistributionPie pie(FReport.Batch().Series(series));
     TDistributionPieChart chart(pie);
-    RenderChart(painter, chart, PiePixels,
-                QRectF(rect.right() - pieWidth, rect.top() + titleHeight, pieWidth, Mm(PieHeightMm)));
+    // The slice texts go below the pie, where they have its whole width.
+    chart.chart()->legend()->hide();
+    const QRectF pieArea(rect.right() - pieWidth, rect.top() + titleHeight, pieWidth, Mm(PieHeightMm));
+    RenderChart(painter, chart, PiePixels, pieArea);
+    painter.setFont(FSmallFont);
+    const qreal mark = Mm(2.2);
+    qreal legendY = pieArea.bottom() + Mm(1);
+    for (const TDistributionPie::TSlice &slice : pie.Slices()) {
+        painter.fillRect(QRectF(pieArea.left() + Mm(4), legendY + (FLine - mark) / 2, mark, mark), SliceColour(slice.Kind));
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(pieArea.left() + Mm(4) + mark * 1.8, legendY, pieArea.width(), FLine),
+                         Qt::AlignLeft | Qt::AlignVCenter, slice.Label);
+        legendY += FLine * 0.85;
+    }
 }
 
 void TReportPainter::PaintChart(QPainter &painter, const TReportBand &band, const QRectF &rect) const

@@ -36,6 +36,7 @@ struct TReportBand
     int Connection = 1;   // readings: 1 or 2
     int First = 0;        // first row or document line
     int Count = 0;        // rows or lines
+    qreal Indent = 0;     // documents: left indent in device pixels
     TChart Chart = chTrend;
 
     bool Splits() const { return Kind == bkReadingRows || Kind == bkDocument; }
@@ -76,7 +77,7 @@ private:
     void AddPictures();
     void AddReadings(int connection);
     void AddCompact();
-    void AddDocument(QTextDocument *document);
+    void AddDocument(QTextDocument *document, qreal indentMm = 0);
     void Place(const TReportBand &band);
     void NewPage();
     qreal SpaceLeft() const { return FBody.height() - FUsed; }
