@@ -59,15 +59,20 @@ TBatchViewOptions Options()
     return options;
 }
 
-int WriteReport(const TBatchObject &batch, const QString &path)
+int WriteReport(const TReportData &report, const QString &path)
 {
-    const TReportData report(batch, Options(), TReportSettings{}, roGraphic);
     TReportPdf writer(report, QStringLiteral("now"));
     if (!writer.Write(path)) {
         std::fprintf(stderr, "%s\n", qPrintable(writer.LastError()));
         return 0;
     }
     return writer.PageCount();
+}
+
+int WriteReport(const TBatchObject &batch, const QString &path)
+{
+    const TReportData report(batch, Options(), TReportSettings{}, roGraphic);
+    return WriteReport(report, path);
 }
 
 // The reading lines drawn straight onto the pages, as many on a page as the
@@ -106,15 +111,16 @@ bool BareLoop(const TBatchObject &batch, const QString &path, int pages)
     return painter.end();
 }
 
-// MiB the report adds to the memory in use at its peak; -1 when the peak
+// MiB the work adds to the memory in use at its peak; -1 when the peak
 // cannot be reset.
-double ReportPeakMb(const TBatchObject &batch, const QString &path, int &pages)
+template <typename TWork>
+double PeakMb(TWork work)
 {
     malloc_trim(0);
     if (!ResetPeakRss())
         return -1;
     const long before = StatusKb("VmRSS:");
-    pages = WriteReport(batch, path);
+    work();
     return (StatusKb("VmHWM:") - before) / 1024.0;
 }
 
@@ -146,13 +152,22 @@ int main(int argc, char **argv)
     const QString barePath = dir.filePath(QStringLiteral("bare.pdf"));
 
     // A first report warms the fonts and chart code up, so the peaks compare the reports alone.
+    // The snapshot (per reading: the grid's row index and the block means)
+    // and the drawing of the pages are measured apart.
     int smallPages = 0;
     int largePages = 0;
     const auto small = MakeBatch(ReadingCount / 10);
     WriteReport(*small, path);
-    const double smallPeak = ReportPeakMb(*small, path, smallPages);
+    std::unique_ptr<TReportData> report;
+    const double smallSnapshot = PeakMb([&] { report = std::make_unique<TReportData>(*small, Options(), TReportSettings{}, roGraphic); });
+    const double smallPeak = PeakMb([&] { smallPages = WriteReport(*report, path); });
+    report.reset();
+    const double smallBarePeak = PeakMb([&] { BareLoop(*small, barePath, smallPages); });
     const auto batch = MakeBatch(ReadingCount);
-    const double largePeak = ReportPeakMb(*batch, path, largePages);
+    const double largeSnapshot = PeakMb([&] { report = std::make_unique<TReportData>(*batch, Options(), TReportSettings{}, roGraphic); });
+    const double largePeak = PeakMb([&] { largePages = WriteReport(*report, path); });
+    report.reset();
+    const double largeBarePeak = PeakMb([&] { BareLoop(*batch, barePath, largePages); });
 
     benchmark::RegisterBenchmark("bare_qpdfwriter_loop", [&](benchmark::State &state) {
         for (auto _ : state)
@@ -175,9 +190,15 @@ int main(int argc, char **argv)
                     ReadingCount, largePages, s["pdf_report"] / s["bare_qpdfwriter_loop"],
                     cpu["pdf_report"] / cpu["bare_qpdfwriter_loop"]);
     if (smallPeak >= 0 && largePeak >= 0)
-        std::printf("peak memory added by the report: %.1f MiB for %d readings (%d pages), %.1f MiB for %d readings "
-                    "(%d pages)\n",
+        std::printf("peak memory added by drawing the report: %.1f MiB for %d readings (%d pages), %.1f MiB for %d "
+                    "readings (%d pages)\n",
                     smallPeak, ReadingCount / 10, smallPages, largePeak, ReadingCount, largePages);
+    if (smallSnapshot >= 0 && largeSnapshot >= 0)
+        std::printf("memory of the report's snapshot: %.1f MiB for %d readings, %.1f MiB for %d readings\n",
+                    smallSnapshot, ReadingCount / 10, largeSnapshot, ReadingCount);
+    if (smallBarePeak >= 0 && largeBarePeak >= 0)
+        std::printf("peak memory added by the bare loop: %.1f MiB for %d pages, %.1f MiB for %d pages\n", smallBarePeak,
+                    smallPages, largeBarePeak, largePages);
     else
         std::printf("peak memory: could not reset the high-water mark\n");
     return 0;

@@ -777,13 +777,19 @@ void TReportPainter::PaintReadingRows(QPainter &painter, const TReportBand &band
         qreal x = rect.left();
         const QString cells[] = {row.Number, row.Value, row.System, row.Limit};
         for (int c = 0; c < 4; ++c) {
-            painter.setPen(c == 0 ? (grey ? GreyText : QColor(Qt::black)) : colour);
-            painter.drawText(QRectF(x, y, widths[c], FRow), Qt::AlignCenter, metrics.elidedText(cells[c], Qt::ElideRight, widths[c]));
+            // Numbers, values and signs fit their columns; only names may need shortening.
+            if (!cells[c].isEmpty()) {
+                painter.setPen(c == 0 ? (grey ? GreyText : QColor(Qt::black)) : colour);
+                painter.drawText(QRectF(x, y, widths[c], FRow), Qt::AlignCenter,
+                                 c == 2 ? metrics.elidedText(cells[c], Qt::ElideRight, widths[c]) : cells[c]);
+            }
             x += widths[c];
         }
-        painter.setPen(Qt::black);
-        painter.drawText(QRectF(x + Mm(1), y, notesWidth - Mm(1), FRow), Qt::AlignLeft | Qt::AlignVCenter,
-                         metrics.elidedText(row.Notes, Qt::ElideRight, notesWidth - Mm(1)));
+        if (!row.Notes.isEmpty()) {
+            painter.setPen(Qt::black);
+            painter.drawText(QRectF(x + Mm(1), y, notesWidth - Mm(1), FRow), Qt::AlignLeft | Qt::AlignVCenter,
+                             metrics.elidedText(row.Notes, Qt::ElideRight, notesWidth - Mm(1)));
+        }
         painter.setPen(rule);
         painter.drawLine(QPointF(rect.left(), y + FRow), QPointF(rect.right(), y + FRow));
     }
