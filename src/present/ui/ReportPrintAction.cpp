@@ -43,7 +43,6 @@ void TReportPrintAction::Print()
     const TReportData *report = run.Prepare(roGraphic);
     if (!report)
         return;
-    run.Finish();
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Batch - ") + report->Batch().BatchName());
     const QString printed = TReportRun::PrintedNow();
@@ -51,6 +50,7 @@ void TReportPrintAction::Print()
     if (FMainScreen.Record().ReportPreview) {
         QPrintPreviewDialog preview(&printer, &FMainScreen);
         preview.setWindowTitle(QStringLiteral("Data report preview"));
+        // The preview draws its own pages, with its own window in front.
         connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                 [&](QPrinter *target) { printedAll = PrintReport(*report, *target, printed); });
         if (preview.exec() != QDialog::Accepted)
@@ -60,7 +60,9 @@ void TReportPrintAction::Print()
         choose.setWindowTitle(QStringLiteral("Output options"));
         if (choose.exec() != QDialog::Accepted)
             return;
-        printedAll = PrintReport(*report, printer, printed);
+        printedAll = PrintReport(*report, printer, printed,
+                                 [&run](int page, int pages) { return run.Progress(page, pages); });
+        run.Finish();
     }
     if (!printedAll) {
         dialog.ShowStatus(QString());

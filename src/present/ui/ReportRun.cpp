@@ -7,10 +7,12 @@
 #include "present/ui/BatchViews.h"
 #include "store/batch/BatchObject.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
 #include <QProgressDialog>
+
+#include <algorithm>
+#include <climits>
 
 TReportRun::TReportRun(TMainScreen &mainScreen, TBatchViews &views) : FMainScreen(mainScreen), FViews(views) {}
 
@@ -42,20 +44,22 @@ const TReportData *TReportRun::Prepare(TReportOutput output)
         FReport.reset();
         return nullptr;
     }
-    FProgress = std::make_unique<QProgressDialog>(QStringLiteral("Please wait..."), QStringLiteral("Cancel"), 0, 0,
-                                                  &FMainScreen);
-    FProgress->setWindowTitle(QStringLiteral("Status of data report"));
-    FProgress->setWindowModality(Qt::ApplicationModal);
-    FProgress->setMinimumDuration(500);
-    FProgress->setAutoClose(false);
-    FProgress->setAutoReset(false);
     return FReport.get();
 }
 
 bool TReportRun::Progress(qint64 step, qint64 total)
 {
-    if (!FProgress)
-        return true;
+    if (!FProgress) {
+        // Shown at once and modal: the person's input stays out until the report is done.
+        FProgress = std::make_unique<QProgressDialog>(QStringLiteral("Please wait..."), QStringLiteral("Cancel"), 0, 0,
+                                                      &FMainScreen);
+        FProgress->setWindowTitle(QStringLiteral("Status of data report"));
+        FProgress->setWindowModality(Qt::ApplicationModal);
+        FProgress->setMinimumDuration(0);
+        FProgress->setAutoClose(false);
+        FProgress->setAutoReset(false);
+        FProgress->show();
+    }
     FProgress->setMaximum(static_cast<int>(std::min<qint64>(total, INT_MAX)));
     FProgress->setValue(static_cast<int>(std::min<qint64>(step, INT_MAX)));
     FProgress->setLabelText(QStringLiteral("Print page %1").arg(step + 1));

@@ -12,8 +12,8 @@ class TMainScreen;
 
 // One report from the shown batch: the views' edits are collected, then
 // everything the report needs is copied (so nothing the person does while
-// it is drawn can change or free what it reads), and a modal progress
-// window keeps the person's input out until it is done.
+// it is drawn can change or free what it reads); from the first progress
+// on, a modal progress window keeps the person's input out until Finish.
 class TReportRun
 {
 public:
