@@ -1,4 +1,5 @@
 #include "BatchExportCommand.h"
+#include "BatchReportCommand.h"
 #include "CliCommand.h"
 #include "ConsoleDialog.h"
 #include "LoadBatch.h"
@@ -330,18 +331,21 @@ int RunBatch(TCliContext &context)
         return RunBatchExport(context);
     if (sub == QLatin1String("pictures"))
         return RunBatchPictures(context);
+    if (sub == QLatin1String("report"))
+        return RunBatchReport(context);
     context.err << "Usage: " << ShowUsage << " | batch resave FILE OUT | " << NotesUsage << " | " << BatchExportUsage()
-                << " | " << BatchPicturesUsage() << Qt::endl;
+                << " | " << BatchPicturesUsage() << " | " << BatchReportUsage() << Qt::endl;
     return cliUsage;
 }
 
 TCliCommandRegistrar registrar(QStringLiteral("batch"),
                                ShowUsage + QStringLiteral(" | resave FILE OUT | ") + NotesUsage.mid(6)
                                    + QStringLiteral(" | ") + BatchExportUsage().mid(6) + QStringLiteral(" | ")
-                                   + BatchPicturesUsage().mid(6),
+                                   + BatchPicturesUsage().mid(6) + QStringLiteral(" | ")
+                                   + BatchReportUsage().mid(6),
                                QStringLiteral("Show a batch file with its statistics, load and save it anew, show or "
-                                              "replace its notes, export it to a spreadsheet or CSV file, or write "
-                                              "out its pictures"),
-                               RunBatch);
+                                              "replace its notes, export it to a spreadsheet or CSV file, write "
+                                              "out its pictures, or print its report to PDF or text"),
+                               RunBatch, BatchReportNeedsWidgets);
 
 } // namespace

@@ -33,6 +33,9 @@ struct TCliCommandInfo
     QString usage;    // e.g. "batch show FILE [--json] [--readings]"
     QString summary;
     TCliHandler handler;
+    // Whether a run with these arguments draws (and so needs a GUI
+    // application object); null for commands that never do.
+    std::function<bool(const QStringList &)> needsWidgets;
 };
 
 // Commands register themselves from their own file:
@@ -41,9 +44,10 @@ std::map<QString, TCliCommandInfo> &CliCommands();
 
 struct TCliCommandRegistrar
 {
-    TCliCommandRegistrar(const QString &name, const QString &usage, const QString &summary, TCliHandler handler)
+    TCliCommandRegistrar(const QString &name, const QString &usage, const QString &summary, TCliHandler handler,
+                         std::function<bool(const QStringList &)> needsWidgets = {})
     {
-        CliCommands()[name] = {usage, summary, std::move(handler)};
+        CliCommands()[name] = {usage, summary, std::move(handler), std::move(needsWidgets)};
     }
 };
 

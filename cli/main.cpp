@@ -2,6 +2,11 @@
 #include "InterruptRequest.h"
 
 #include <QCoreApplication>
+#ifdef GAUGE_REPORT_PDF
+#include <QApplication>
+#endif
+
+#include <memory>
 #include <cstdio>
 
 std::map<QString, TCliCommandInfo> &CliCommands()
@@ -52,20 +57,38 @@ static void PrintUsage(QTextStream &out)
     out.flush();
 }
 
+// Commands that draw (PDF reports) need a GUI application object; without
+// a display it runs on the offscreen platform.
+static std::unique_ptr<QCoreApplication> MakeApplication(int &argc, char *argv[], bool widgets)
+{
+#ifdef GAUGE_REPORT_PDF
+    if (widgets) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+            && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return std::make_unique<QApplication>(argc, argv);
+    }
+#else
+    Q_UNUSED(widgets)
+#endif
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     QTextStream out(stdout);
     QTextStream err(stderr);
-
-    QStringList args = app.arguments().mid(1);
     TCliContext context{{}, {}, false, out, err};
     QString command;
+    bool help = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            PrintUsage(out);
-            return cliOk;
+            help = true;
+            break;
         }
         if (arg == QLatin1String("--json")) {
             context.json = true;
@@ -78,6 +101,14 @@ int main(int argc, char *argv[])
         } else {
             context.args << arg;
         }
+    }
+    const auto known = CliCommands().find(command);
+    const bool widgets = !help && known != CliCommands().end() && known->second.needsWidgets
+                         && known->second.needsWidgets(context.args);
+    const std::unique_ptr<QCoreApplication> app = MakeApplication(argc, argv, widgets);
+    if (help) {
+        PrintUsage(out);
+        return cliOk;
     }
     if (command.isEmpty()) {
         PrintUsage(err);

@@ -5,10 +5,26 @@
 #include <QDir>
 #include <QFileInfo>
 
-QString TExportTarget::ProposedName(const QString &batchName, const QString &extension)
+QString TExportTarget::ProposedName(const QString &batchName, const QString &extension, const QString &batchFile)
 {
-    return QString(batchName).replace(u'/', u'_') + extension;
+    const QString name = batchName.trimmed().isEmpty() ? QFileInfo(batchFile).completeBaseName() : batchName;
+    return QString(name).replace(u'/', u'_') + extension;
 }
+
+namespace {
+
+QString ExtensionOf(TExportTarget::TKind kind)
+{
+    switch (kind) {
+    case TExportTarget::ekCsv: return QStringLiteral("csv");
+    case TExportTarget::ekText: return QStringLiteral("txt");
+    case TExportTarget::ekPdf: return QStringLiteral("pdf");
+    case TExportTarget::ekWorkbook: break;
+    }
+    return QStringLiteral("xlsx");
+}
+
+} // namespace
 
 QString TExportTarget::InitialFolder(const QString &exportDir, const QString &shownFolder)
 {
@@ -18,28 +34,31 @@ QString TExportTarget::InitialFolder(const QString &exportDir, const QString &sh
 QString TExportTarget::WithExtension(const QString &chosen, TKind kind, bool legacyAllowed)
 {
     const QString suffix = QFileInfo(chosen).suffix().toLower();
-    if (kind == ekCsv)
-        return suffix == u"csv" ? chosen : chosen + QStringLiteral(".csv");
+    if (kind != ekWorkbook)
+        return suffix == ExtensionOf(kind) ? chosen : chosen + u'.' + ExtensionOf(kind);
     if (suffix == u"xlsx" || (suffix == u"xls" && legacyAllowed))
         return chosen;
     return chosen + QStringLiteral(".xlsx");
 }
 
 QString TExportTarget::Choose(IUserDialog &dialog, TKind kind, const QString &batchName, const QString &exportDir,
-                              const QString &shownFolder, bool legacyAllowed)
+                              const QString &shownFolder, bool legacyAllowed, const QString &batchFile)
 {
     QStringList filters;
     QString extension;
     if (kind == ekCsv) {
         filters << QStringLiteral("CSV (*.csv)");
         extension = QStringLiteral(".csv");
+    } else if (kind == ekText || kind == ekPdf) {
+        extension = u'.' + ExtensionOf(kind);
+        filters << QStringLiteral("(*%1)").arg(extension);
     } else {
         filters << QStringLiteral("Excel (*.xlsx)");
         if (legacyAllowed)
             filters << QStringLiteral("Excel (*.xls)");
         extension = QStringLiteral(".xlsx");
     }
-    const QString proposal = QDir(InitialFolder(exportDir, shownFolder)).filePath(ProposedName(batchName, extension));
+    const QString proposal = QDir(InitialFolder(exportDir, shownFolder)).filePath(ProposedName(batchName, extension, batchFile));
     const QString chosen = dialog.ChooseSaveFile(QString(), proposal, filters, extension.mid(1));
     if (chosen.isEmpty())
         return {};

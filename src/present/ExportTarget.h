@@ -12,15 +12,18 @@ class IUserDialog;
 class TExportTarget
 {
 public:
-    enum TKind { ekWorkbook, ekCsv };
+    enum TKind { ekWorkbook, ekCsv, ekText, ekPdf };
 
-    static QString ProposedName(const QString &batchName, const QString &extension);
+    // A batch without a name proposes the base name of its file.
+    static QString ProposedName(const QString &batchName, const QString &extension,
+                                const QString &batchFile = QString());
     static QString InitialFolder(const QString &exportDir, const QString &shownFolder);
-    // The chosen name with the kind's extension: a workbook keeps ".xls"
+    // The chosen name with the kind's extension appended when it has
+    // another (a dotted part of the name stays): a workbook keeps ".xls"
     // only when legacy files can be written, anything else gets ".xlsx".
     static QString WithExtension(const QString &chosen, TKind kind, bool legacyAllowed);
     // Empty when the person cancels the dialog or does not want an
     // existing file replaced.
     static QString Choose(IUserDialog &dialog, TKind kind, const QString &batchName, const QString &exportDir,
-                          const QString &shownFolder, bool legacyAllowed);
+                          const QString &shownFolder, bool legacyAllowed, const QString &batchFile = QString());
 };

@@ -122,7 +122,7 @@ const QStringList ShellToolBarTable = {
 // that no enabling elsewhere (a switch, a state table) turns them on while
 // they do nothing; a feature that lands takes its actions out of this list.
 const QStringList NotYetAvailable = {
-    "ActionShowAPicture", "DirectImport", "ActionTextExport", "ActionExportPDF", "PrintDlg1", "ActionDialogScreen",
+    "ActionShowAPicture", "DirectImport", "ActionDialogScreen",
     "ActionFormatBold", "ActionFormatItalic", "ActionFormatUnderline", "ActionAlignLeft", "ActionAlignCenter",
     "ActionAlignRight", "ActionBullets",
     "ActionZQParameter", "ActionNewDir", "ActionRename", "ActionDelete", "ActionInsertStructure",
@@ -133,7 +133,8 @@ const QStringList NotYetAvailable = {
 const QStringList OffUntilEnabled = {"ActionQuickInfo", "ActionDownload", "ActionNewBatch"};
 
 // Off until a batch is shown.
-const QStringList BatchActions = {"ActionBatchImport", "FileSaveAs1", "ActionExcelExport", "ActionCsvExport"};
+const QStringList BatchActions = {"ActionBatchImport", "FileSaveAs1", "ActionExcelExport", "ActionCsvExport",
+                                  "ActionTextExport", "ActionExportPDF", "PrintDlg1"};
 
 // Check items that behave as one radio group each.
 const QList<QStringList> RadioGroups = {

@@ -6,7 +6,10 @@
 #include "present/CsvExport.h"
 #include "present/ExportTarget.h"
 #include "present/SpreadsheetConverter.h"
+#include "present/ReportTextExport.h"
 #include "present/WorkbookExport.h"
+#include "present/ui/ReportPdf.h"
+#include "present/ui/ReportRun.h"
 #include "present/ui/BatchPageSet.h"
 #include "present/ui/BatchViews.h"
 #include "store/batch/BatchObject.h"
@@ -28,12 +31,74 @@ TBatchExportActions::TBatchExportActions(TMainScreen &mainScreen, TBatchViews &v
             &TBatchExportActions::ExportWorkbook);
     connect(mainScreen.Action(QStringLiteral("ActionCsvExport")), &QAction::triggered, this,
             &TBatchExportActions::ExportCsv);
+    connect(mainScreen.Action(QStringLiteral("ActionTextExport")), &QAction::triggered, this,
+            &TBatchExportActions::ExportText);
+    connect(mainScreen.Action(QStringLiteral("ActionExportPDF")), &QAction::triggered, this,
+            &TBatchExportActions::ExportPdf);
 }
 
 void TBatchExportActions::EnableActions(bool batchShown)
 {
     FMainScreen.Action(QStringLiteral("ActionExcelExport"))->setEnabled(batchShown);
     FMainScreen.Action(QStringLiteral("ActionCsvExport"))->setEnabled(batchShown);
+    FMainScreen.Action(QStringLiteral("ActionTextExport"))->setEnabled(batchShown);
+    FMainScreen.Action(QStringLiteral("ActionExportPDF"))->setEnabled(batchShown);
+}
+
+void TBatchExportActions::ExportText()
+{
+    ExportReport(false);
+}
+
+void TBatchExportActions::ExportPdf()
+{
+    ExportReport(true);
+}
+
+bool TBatchExportActions::ExportReport(bool pdf)
+{
+    IUserDialog &dialog = FMainScreen.Dialog();
+    TReportRun run(FMainScreen, FViews);
+    const TReportData *report = run.Prepare(pdf ? roGraphic : roText);
+    if (!report)
+        return false;
+    const TSettingsRecord &settings = FMainScreen.Record();
+    const QString target = TExportTarget::Choose(dialog, pdf ? TExportTarget::ekPdf : TExportTarget::ekText,
+                                                 report->Batch().BatchName(), settings.ExportDir,
+                                                 FMainScreen.CurrentFolder(), false, FViews.Batch()->FileName());
+    if (target.isEmpty())
+        return false;
+    dialog.ShowStatus(tr("Exporting data"));
+    bool written = false;
+    QString error;
+    if (pdf) {
+        TReportPdf writer(*report, TReportRun::PrintedNow());
+        writer.SetProgress([&run](int page, int pages) { return run.Progress(page, pages); });
+        written = writer.Write(target);
+        error = writer.LastError();
+    } else {
+        TReportTextExport writer(*report);
+        writer.SetProgress([&run](qint64 step, qint64 total) { run.Progress(step, total); });
+        written = writer.Write(target, TReportRun::PrintedNow());
+        error = writer.LastError();
+    }
+    run.Finish();
+    if (!written) {
+        dialog.ShowStatus(QString());
+        dialog.ShowMessage(error.isEmpty() ? tr("The export to %1 failed.").arg(target) : error);
+        return false;
+    }
+    Completed(target);
+    return true;
+}
+
+void TBatchExportActions::Completed(const QString &target)
+{
+    IUserDialog &dialog = FMainScreen.Dialog();
+    dialog.ShowStatus(tr("Completed"));
+    dialog.Beep();
+    if (FMainScreen.Record().ReportPreview)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(target));
 }
 
 void TBatchExportActions::ExportWorkbook()
@@ -80,9 +145,6 @@ bool TBatchExportActions::Export(bool workbook)
         dialog.ShowMessage(error.isEmpty() ? tr("The export to %1 failed.").arg(target) : error);
         return false;
     }
-    dialog.ShowStatus(tr("Completed"));
-    dialog.Beep();
-    if (settings.ReportPreview)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(target));
+    Completed(target);
     return true;
 }

@@ -8,6 +8,7 @@
 #include "present/BatchSaveAs.h"
 #include "present/NotesImport.h"
 #include "present/ui/BatchExportActions.h"
+#include "present/ui/ReportPrintAction.h"
 #include "present/ui/BatchPageSet.h"
 #include "present/ui/ZQParamPreview.h"
 #include "store/batch/BatchObject.h"
@@ -34,6 +35,7 @@ TBatchViews::TBatchViews(TMainScreen &mainScreen)
             &TBatchViews::ImportBatch);
     connect(mainScreen.Action(QStringLiteral("FileSaveAs1")), &QAction::triggered, this, &TBatchViews::SaveAs);
     FExports = new TBatchExportActions(mainScreen, *this);
+    FPrint = new TReportPrintAction(mainScreen, *this);
     EnableActions(false);
     if (view->HasOpenFile())
         Open(view->ShownFile());
@@ -148,6 +150,7 @@ void TBatchViews::EnableActions(bool batchShown, const QString &path)
     FMainScreen.Action(QStringLiteral("ActionBatchImport"))->setEnabled(batchShown && ownExtension);
     FMainScreen.Action(QStringLiteral("FileSaveAs1"))->setEnabled(batchShown);
     FExports->EnableActions(batchShown);
+    FPrint->EnableAction(batchShown);
 }
 
 QString TBatchViews::BatchFilter() const

@@ -10,6 +10,7 @@
 class TBatchExportActions;
 class TBatchObject;
 class TBatchPageSet;
+class TReportPrintAction;
 class TMainScreen;
 class TZQParamPreview;
 
@@ -54,4 +55,5 @@ private:
     std::unique_ptr<TBatchPageSet> FPageSet;
     TBatchExportActions *FExports = nullptr;   // a child of this object
     std::unique_ptr<TZQParamPreview> FParamPreview;
+    TReportPrintAction *FPrint = nullptr;      // a child of the main window
 };

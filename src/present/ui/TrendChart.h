@@ -28,12 +28,15 @@ public:
 
     static constexpr int ReduceDelayMs = 150;
 
+    // Reduces the points for the plot's present width at once (a chart
+    // drawn without being shown, as in a report).
+    void ReduceToPlotWidth();
+
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void AddLines(TChartBuilder &builder, bool limitLines);
-    void ReduceToPlotWidth();
 
     TTrendData FTrend;
     QLineSeries *FReadings = nullptr;

@@ -12,6 +12,9 @@ TEST(ExportTarget, ProposalFolderAndExtension)
 {
     QTemporaryDir dir;
     EXPECT_EQ(TExportTarget::ProposedName(QStringLiteral("A/B"), QStringLiteral(".xlsx")), QStringLiteral("A_B.xlsx"));
+    EXPECT_EQ(TExportTarget::ProposedName(QString(), QStringLiteral(".pdf"), QStringLiteral("/data/plate.v2.dv7")),
+              QStringLiteral("plate.v2.pdf"))
+        << "a batch without a name proposes its file's name";
     EXPECT_EQ(TExportTarget::InitialFolder(dir.path(), QStringLiteral("/shown")), dir.path());
     EXPECT_EQ(TExportTarget::InitialFolder(dir.filePath(QStringLiteral("gone")), QStringLiteral("/shown")),
               QStringLiteral("/shown"));
@@ -30,6 +33,11 @@ TEST(ExportTarget, ProposalFolderAndExtension)
         {"report.xls", TExportTarget::ekWorkbook, false, "report.xls.xlsx"},
         {"report", TExportTarget::ekCsv, false, "report.csv"},
         {"report.csv", TExportTarget::ekCsv, false, "report.csv"},
+        {"report", TExportTarget::ekPdf, false, "report.pdf"},
+        {"report.v2", TExportTarget::ekPdf, false, "report.v2.pdf"},
+        {"report.PDF", TExportTarget::ekPdf, false, "report.PDF"},
+        {"notes.2026", TExportTarget::ekText, false, "notes.2026.txt"},
+        {"notes.txt", TExportTarget::ekText, false, "notes.txt"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TExportTarget::WithExtension(QString::fromLatin1(c.Chosen), c.Kind, c.Legacy),

@@ -1,6 +1,7 @@
 #include "app/ui/FileView.h"
 #include "app/ui/ShellFixture.h"
 #include "present/export/WorkbookReader.h"
+#include "present/ReportData.h"
 #include "present/ui/BatchViews.h"
 #include "present/ui/PicturesPage.h"
 #include "store/batch/BatchObject.h"
@@ -79,6 +80,48 @@ TEST_F(ExportActionsTest, WorkbookAndCsvAreWrittenWhereChosen)
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     EXPECT_TRUE(csv.readAll().contains("1,12.5,um"));
     EXPECT_TRUE(dialog.messages.isEmpty()) << dialog.messages.join(u'\n').toStdString();
+}
+
+TEST_F(ExportActionsTest, TextAndPdfReportsAreWrittenWhereChosen)
+{
+    EXPECT_FALSE(Action("ActionExportPDF")->isEnabled());
+    EXPECT_FALSE(Action("PrintDlg1")->isEnabled());
+    Show();
+    for (const char *name : {"ActionTextExport", "ActionExportPDF", "PrintDlg1"})
+        EXPECT_TRUE(Action(name)->isEnabled()) << name;
+    dialog.saveFiles = {dir.filePath(QStringLiteral("report.v2")), dir.filePath(QStringLiteral("plain"))};
+    Action("ActionExportPDF")->trigger();
+    EXPECT_EQ(dialog.statuses.value(dialog.statuses.size() - 1), QStringLiteral("Completed"));
+    QFile pdf(dir.filePath(QStringLiteral("report.v2.pdf")));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    Action("ActionTextExport")->trigger();
+    QFile text(dir.filePath(QStringLiteral("plain.txt")));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(text.readAll().contains("A/B"));
+    EXPECT_TRUE(dialog.messages.isEmpty()) << dialog.messages.join(u'\n').toStdString();
+}
+
+TEST_F(ExportActionsTest, FailedOrEmptyReportSaysSo)
+{
+    Show();
+    dialog.saveFiles = {dir.filePath(QStringLiteral("missing/folder/report"))};
+    Action("ActionExportPDF")->trigger();
+    ASSERT_EQ(dialog.messages.size(), 1);
+    EXPECT_NE(dialog.statuses.value(dialog.statuses.size() - 1), QStringLiteral("Exporting data"));
+    EXPECT_NE(dialog.statuses.value(dialog.statuses.size() - 1), QStringLiteral("Completed"));
+
+    TSettingsRecord record = main->Record();
+    record.ExportOverview = record.ExportStats = record.ExportReadings = record.ExportNotes = false;
+    record.ExportHisto = record.ExportTrend = record.ExportPicture = false;
+    main->SetRecord(record);
+    dialog.saveFiles = {dir.filePath(QStringLiteral("never"))};
+    for (const char *name : {"ActionExportPDF", "ActionTextExport", "PrintDlg1"})
+        Action(name)->trigger();
+    EXPECT_EQ(dialog.messages.size(), 4);
+    EXPECT_EQ(dialog.messages.value(3), TReportData::EmptyReportMessage);
+    EXPECT_EQ(dialog.saveFiles.size(), 1) << "no file is asked for an empty report";
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("never.pdf"))));
 }
 
 TEST_F(ExportActionsTest, PictureExportWritesTheStoredBytes)
