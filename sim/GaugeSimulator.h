@@ -3,6 +3,7 @@
 #include "FaultPlan.h"
 #include "GaugeModel.h"
 #include "GaugeServer.h"
+#include "UltrasonicSensor.h"
 
 #include "comm/FrameAssembler.h"
 #include "comm/TelegramCodec.h"
@@ -62,8 +63,15 @@ public:
 
     // Another device on the same line (the ultrasonic sensor answers at 99):
     // requests addressed to it go to the responder instead of the gauge.
+    // The namer gives the command word the trace and the fault rules use.
     using TResponder = std::function<TSimAnswer(quint8 commandByte, const QByteArray &data)>;
-    void SetResponder(quint8 address, TResponder responder);
+    using TNamer = std::function<QString(quint8 commandByte, const QByteArray &data)>;
+    void SetResponder(quint8 address, TResponder responder, TNamer namer = {});
+
+    // The ultrasonic sensor at address 99; it answers only while the gauge is
+    // in sensor service mode. Null when the scenario has none.
+    void AttachUltrasonicSensor(const TUltrasonicSensor &sensor);
+    TUltrasonicSensor *UltrasonicSensor() { return FSensor.get(); }
 
     // A new connection: the frame assembler and the codec's memory start afresh.
     void ResetLink();
@@ -104,5 +112,12 @@ private:
     QElapsedTimer FClock;
     qint64 FLineFreeUs = 0;
     std::unique_ptr<QFile> FTrace;
-    std::map<quint8, std::pair<TResponder, TCodecState>> FResponders;
+    struct TOtherDevice
+    {
+        TResponder Responder;
+        TNamer Namer;
+        TCodecState Codec;
+    };
+    std::map<quint8, TOtherDevice> FResponders;
+    std::unique_ptr<TUltrasonicSensor> FSensor;
 };
