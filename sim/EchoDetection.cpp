@@ -167,7 +167,7 @@ void TEchoDetection::ApplyRules(TSimEvaluation &e, const TSimSensorParameters &p
 {
     const double zero = e.Coupling.Position;
     const bool single = p.Analyse >= 1 && p.Analyse <= 3;
-    const int limit = single ? 1 : (p.LayerMax == 0 || p.Analyse == 0 ? DefaultLayerLimit : p.LayerMax);
+    const int limit = single ? 1 : (p.LayerMax == 0 ? DefaultLayerLimit : p.LayerMax);
     QVector<std::pair<double, double>> layers; // (echo time, layer time) of the used echoes
     double previous = zero;
     QVector<int> eligible;

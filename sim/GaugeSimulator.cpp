@@ -62,15 +62,22 @@ std::unique_ptr<TGaugeSimulator> TGaugeSimulator::FromScenario(const QString &pa
     }
     auto sim = std::make_unique<TGaugeSimulator>();
     QString why;
-    if (!TScenario::Load(document.object(), sim->Model(), sim->Faults(), &why)) {
+    if (!sim->LoadScenario(document.object(), &why)) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(file, why);
         return nullptr;
     }
-    const QJsonValue sensor = document.object().value(QStringLiteral("ultrasonicSensor"));
-    if (sensor.isObject())
-        sim->AttachUltrasonicSensor(TUltrasonicSensor::FromJson(sensor.toObject(), sim->Model().SensorVersion));
     return sim;
+}
+
+bool TGaugeSimulator::LoadScenario(const QJsonObject &json, QString *error)
+{
+    if (!TScenario::Load(json, *FModel, FFaults, error))
+        return false;
+    const QJsonValue sensor = json.value(QStringLiteral("ultrasonicSensor"));
+    if (sensor.isObject())
+        AttachUltrasonicSensor(TUltrasonicSensor::FromJson(sensor.toObject(), FModel->SensorVersion));
+    return true;
 }
 
 std::unique_ptr<TGaugePort> TGaugeSimulator::Attach(std::shared_ptr<TGaugeSimulator> sim)

@@ -40,6 +40,9 @@ public:
     // a bare file name is looked up in the scenario folder of the sources.
     static std::unique_ptr<TGaugeSimulator> FromScenario(const QString &path, QString *error = nullptr);
     static QString ScenarioPath(const QString &nameOrPath);
+    // Loads a scenario (or state) into this simulator: the gauge, its faults
+    // and the ultrasonic sensor when the scenario has one.
+    bool LoadScenario(const QJsonObject &json, QString *error = nullptr);
     // The scenario of the programs' built-in demo gauge: the ultrasonic
     // edition accepts only an ultrasonic gauge.
     static QString DemoScenario(bool ultrasonicEdition)

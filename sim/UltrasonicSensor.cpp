@@ -60,6 +60,11 @@ qint32 Int32At(const QByteArray &bytes, int at)
     return qint32(v);
 }
 
+double Percent(double fraction)
+{
+    return std::round(fraction * 1e11) / 1e9;
+}
+
 double FractionOf(qint32 v) { return double(v) / 2147483648.0; }
 double MilliOf(qint32 v) { return double(v) / 1000.0; }
 
@@ -176,8 +181,8 @@ QJsonObject TUltrasonicSensor::State() const
                          {QStringLiteral("couplingTime"), Params.CouplingTime},
                          {QStringLiteral("analyse"), Params.Analyse},
                          {QStringLiteral("clipMode"), Params.ClipMode},
-                         {QStringLiteral("posClip"), Params.PosClip * 100},
-                         {QStringLiteral("negClip"), Params.NegClip * 100},
+                         {QStringLiteral("posClip"), Percent(Params.PosClip)},
+                         {QStringLiteral("negClip"), Percent(Params.NegClip)},
                          {QStringLiteral("layerMax"), Params.LayerMax},
                          {QStringLiteral("suppressMultiEchos"), Params.SuppressMultiEchos},
                          {QStringLiteral("speeds"), speeds}}},
