@@ -351,3 +351,38 @@ TEST(ZQSensor, FactoryResetAndRestoreReportFailures)
     EXPECT_EQ(refused.Sensor->FactoryReset(set), TZQSensor::ecFactoryDefaults);
     EXPECT_EQ(refused.Sensor->Restore(set), TZQSensor::ecRestore);
 }
+
+// Which commands a sensor version gets: the coupling time is read only from
+// versions above "0.93B180", the head-echo window and the variable clip start
+// only from "0.95B185".
+TEST(ZQSensor, SensorVersionDecidesTheCommands)
+{
+    struct TCase
+    {
+        const char *Version;
+        bool ReadsCoupling;
+        bool ReadsHeadRange;
+    };
+    for (const TCase &c : {TCase{"0.93B180", false, false}, TCase{"0.93B181", true, false}, TCase{"0.95B185", true, true}}) {
+        SCOPED_TRACE(c.Version);
+        TSensorFixture f;
+        f.Device().Version = QString::fromLatin1(c.Version);
+        TZQDiagramData set;
+        f.Open(set);
+        const QStringList &received = f.Device().Received;
+        EXPECT_EQ(received.contains(QStringLiteral("*PRE1KT")), c.ReadsCoupling);
+        EXPECT_EQ(received.contains(QStringLiteral("*PRP1HR")), c.ReadsHeadRange);
+        if (!c.ReadsHeadRange) {
+            EXPECT_EQ(set.HeadEchoStart, 3880);
+            EXPECT_EQ(set.HeadEchoEnd, 3920);
+        }
+
+        set.ClipMode = 2;
+        set.Clip[0].ClipStart = 12.5;
+        f.Device().Received.clear();
+        ASSERT_EQ(f.Sensor->WriteParameters(set, nullptr), 0);
+        EXPECT_TRUE(received.contains(QStringLiteral("*PWE1KT"))); // written from "0.93B180" on
+        EXPECT_EQ(received.contains(QStringLiteral("*PWE1TD")), c.ReadsHeadRange);
+        EXPECT_FALSE(received.contains(QStringLiteral("*PWE1T1")));
+    }
+}
