@@ -84,6 +84,31 @@ TEST_F(SensorE2e, InfoAndMeasure)
     EXPECT_TRUE(params.Out.contains(QStringLiteral("LayerMax = 2")));
 }
 
+TEST_F(SensorE2e, OpeningAndClosingOnTheWire)
+{
+    const QString trace = Dir.filePath(QStringLiteral("trace.txt"));
+    TSimProcess sim(QStringLiteral("ultrasonic-gauge"), {}, Dir.path(), {QStringLiteral("--trace"), trace});
+    ASSERT_TRUE(sim.Started);
+    ASSERT_EQ(Sensor(sim, {QStringLiteral("params")}).ExitCode, 0);
+    QFile file(trace);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList requests;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        const qsizetype at = line.indexOf(QLatin1String(" > #"));
+        if (at >= 0)
+            requests << line.mid(at + 4).section(u' ', 1, 2).trimmed(); // "@99 *PRDGM" or "SSSE"
+    }
+    QStringList expected{"SSSE", "@99 PING", "@99 VS", "@99 VB", "@99 *PRDGM", "@99 *PRK1EN", "@99 *PRP1K", "@99 *PRE1KT",
+                         "@99 *PRE1M", "@99 *PRE1AO", "@99 *PRE1AU", "@99 *PRE1FL", "@99 *PRE1AD"};
+    for (int n = 1; n <= 8; ++n)
+        expected << QStringLiteral("@99 *PRE1C%1").arg(n);
+    expected << QStringList{"@99 *PRP1HT", "@99 *PRP1HR", "@99 *PRP1K",   "@99 *PRP1AX", "@99 *PRP1SFX", "@99 *PRP1SAX",
+                            "@99 *PRP1SLX", "@99 *PRP1N", "@99 *PRP1VX", "@99 *PRP1FP", "@99 *PRP1FP", "@99 *PRP1EAX",
+                            "@99 *PRP1EEX", "*SSM \"U\"", "SSSD"};
+    ASSERT_GE(requests.size(), expected.size());
+    EXPECT_EQ(requests.mid(requests.size() - expected.size()), expected);
+}
+
 TEST_F(SensorE2e, FullSaveHoldsTheSensorsSignalsAndLoadWritesThemBack)
 {
     TSimProcess sim(QStringLiteral("ultrasonic-gauge"), {}, Dir.path());
