@@ -284,13 +284,23 @@ bool TZQSensor::Write(const QString &name, const QString &argument)
     return FWrite.Execute(name, argument);
 }
 
+// True when the field is to be written: everything without a synchronised
+// set, else only what differs from it.
+#define ZQ_CHANGED(field) (!sync || set.field != sync->field)
+
 int TZQSensor::WriteParameters(const TZQDiagramData &set, const TZQDiagramData *synchronised)
 {
     if (!Connected())
         return ecNotConnected;
-    const TZQDiagramData *s = synchronised;
-    const bool all = s == nullptr;
-#define ZQ_CHANGED(field) (all || set.field != s->field)
+    for (auto step : {&TZQSensor::WriteGeneral, &TZQSensor::WriteClipping, &TZQSensor::WriteDomains,
+                      &TZQSensor::WriteLayers})
+        if (const int code = (this->*step)(set, synchronised))
+            return code;
+    return ecOk;
+}
+
+int TZQSensor::WriteGeneral(const TZQDiagramData &set, const TZQDiagramData *sync)
+{
     if (ZQ_CHANGED(Range) && !Write(QStringLiteral("DGM"), ByteArgument(set.Range + 1)))
         return -1000;
     if (ZQ_CHANGED(Optimize) && !Write(QStringLiteral("K1EN"), ByteArgument(set.Optimize)))
@@ -310,6 +320,11 @@ int TZQSensor::WriteParameters(const TZQDiagramData &set, const TZQDiagramData *
         return -1060;
     if (ZQ_CHANGED(MinStepHeight) && !Write(QStringLiteral("E1AD"), FractionArgument(set.MinStepHeight / 100)))
         return -1065;
+    return ecOk;
+}
+
+int TZQSensor::WriteClipping(const TZQDiagramData &set, const TZQDiagramData *sync)
+{
     for (int n = 1; n <= kZQDomainCount; ++n) {
         const size_t i = size_t(n - 1);
         const TZQClipDomain &clip = set.Clip[i];
@@ -327,36 +342,46 @@ int TZQSensor::WriteParameters(const TZQDiagramData &set, const TZQDiagramData *
         if (ZQ_CHANGED(Clip[i].ClipEnable) && !Write(Indexed("E1E", n), ByteArgument(clip.ClipEnable)))
             return -(1100 + n);
     }
+    return ecOk;
+}
+
+int TZQSensor::WriteDomains(const TZQDiagramData &set, const TZQDiagramData *sync)
+{
     if (ZQ_CHANGED(Analyse) && !Write(QStringLiteral("P1K"), ByteArgument(set.Analyse)))
         return -1110;
     for (int n = 1; n <= kZQDomainCount; ++n)
         if (ZQ_CHANGED(EchoSelect[size_t(n - 1)])
             && !Write(Indexed("P1A", n), ByteArgument(set.EchoSelect[size_t(n - 1)])))
             return -(1120 + n);
-    bool restWritten = false;
+    bool written = false;
     for (int n = 1; n <= kZQDomainCount; ++n) {
         const size_t i = size_t(n - 1);
         const TZQRestDomain &rest = set.Rest[i];
         if (ZQ_CHANGED(Rest[i].RestStart)) {
             if (!Write(Indexed("P1SA", n), MilliArgument(rest.RestStart)))
                 return -(1130 + n);
-            restWritten = true;
+            written = true;
         }
         if (ZQ_CHANGED(Rest[i].RestLevel)) {
             if (!Write(Indexed("P1SL", n), FractionArgument(rest.RestLevel / 100)))
                 return -(1140 + n);
-            restWritten = true;
+            written = true;
         }
         if (ZQ_CHANGED(Rest[i].RestEnable)) {
             if (!Write(Indexed("P1SF", n), ByteArgument(rest.RestEnable)))
                 return -(1150 + n);
-            restWritten = true;
+            written = true;
         }
     }
-    if (restWritten && !Write(QStringLiteral("P1FS"), ByteArgument(set.RestActive())))
+    if (written && !Write(QStringLiteral("P1FS"), ByteArgument(set.RestActive())))
         return -1160;
     if (ZQ_CHANGED(LayerMax) && !Write(QStringLiteral("P1N"), ByteArgument(set.LayerMax)))
         return -1170;
+    return ecOk;
+}
+
+int TZQSensor::WriteLayers(const TZQDiagramData &set, const TZQDiagramData *sync)
+{
     for (int n = 1; n <= kZQLayerCount; ++n) {
         const double speed = set.Speed[size_t(n - 1)];
         // a speed of 0 or less is not a speed: refused before anything reaches the sensor
@@ -364,7 +389,7 @@ int TZQSensor::WriteParameters(const TZQDiagramData &set, const TZQDiagramData *
             && (!(speed > 0) || !Write(Indexed("P1V", n), IntegerArgument(std::llround(speed)))))
             return -(1220 + n);
     }
-    bool expWritten = false;
+    bool written = false;
     for (int n = 1; n <= kZQDomainCount; ++n) {
         const size_t i = size_t(n - 1);
         const TZQExpDomain &exp = set.Exp[i];
@@ -374,24 +399,25 @@ int TZQSensor::WriteParameters(const TZQDiagramData &set, const TZQDiagramData *
         if (ZQ_CHANGED(Exp[i].ExpStart) || newSpeed) {
             if (!Write(Indexed("P1EA", n), MilliArgument(LayerTime(exp.ExpStart, speed))))
                 return -(1180 + n);
-            expWritten = true;
+            written = true;
         }
         if (ZQ_CHANGED(Exp[i].ExpEnd) || newSpeed) {
             if (!Write(Indexed("P1EE", n), MilliArgument(LayerTime(exp.ExpEnd, speed))))
                 return -(1190 + n);
-            expWritten = true;
+            written = true;
         }
         if (ZQ_CHANGED(Exp[i].ExpEnable)) {
             if (!Write(Indexed("P1EF", n), ByteArgument(exp.ExpEnable)))
                 return -(1200 + n);
-            expWritten = true;
+            written = true;
         }
     }
-    if (expWritten && !Write(QStringLiteral("P1FP"), ByteArgument(set.ExpActive())))
+    if (written && !Write(QStringLiteral("P1FP"), ByteArgument(set.ExpActive())))
         return -1210;
-#undef ZQ_CHANGED
     return ecOk;
 }
+
+#undef ZQ_CHANGED
 
 // ---- measuring
 

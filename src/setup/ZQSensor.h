@@ -102,6 +102,10 @@ private:
     int ReadDomains(TZQDiagramData &set);
     int ReadLayers(TZQDiagramData &set);
     bool Write(const QString &name, const QString &argument);
+    int WriteGeneral(const TZQDiagramData &set, const TZQDiagramData *sync);
+    int WriteClipping(const TZQDiagramData &set, const TZQDiagramData *sync);
+    int WriteDomains(const TZQDiagramData &set, const TZQDiagramData *sync);
+    int WriteLayers(const TZQDiagramData &set, const TZQDiagramData *sync);
     int ReadEchoes(TZQDiagramData &set);
     int DownloadCurve(TZQDiagramData &set, bool measurement);
     void Wait(quint32 ms);

@@ -70,6 +70,22 @@ TEST(ZQSensor, ChangedClipLevelSendsOnlyItsWrite)
     EXPECT_TRUE(f.Device().Received.isEmpty());
 }
 
+TEST(ZQSensor, NewSpeedMovesTheExpectancyWindowTheSensorKeeps)
+{
+    TSensorFixture f;
+    TZQDiagramData set;
+    f.Open(set);
+    set.Exp[0] = {20, 80, true};
+    ASSERT_EQ(f.Sensor->WriteParameters(set, nullptr), 0);
+    const TZQDiagramData synchronised = set;
+    set.Speed[0] = 2000;
+    f.Device().Received.clear();
+    ASSERT_EQ(f.Sensor->WriteParameters(set, &synchronised), 0);
+    EXPECT_EQ(f.Device().Received, QStringList({"*PWP1V1", "*PWP1EA1", "*PWP1EE1", "*PWP1FP"}));
+    EXPECT_NEAR(f.Device().Params.Exp[0].Start, 20 * 2000.0 / 2000, 1e-3);
+    EXPECT_NEAR(f.Device().Params.Exp[0].End, 80 * 2000.0 / 2000, 1e-3);
+}
+
 TEST(ZQSensor, EverythingWrittenReadsBackTheSame)
 {
     TSensorFixture f;
