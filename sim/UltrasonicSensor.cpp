@@ -238,22 +238,18 @@ TSimAnswer TUltrasonicSensor::Handle(quint8 commandByte, const QByteArray &data)
     TSimAnswer answer = Unknown();
     if (!(commandByte & 0x80)) {
         if (word == "VS")
-            answer = Ok(Version.section(u'B', 0, 0).toLatin1());
-        else if (word == "VB")
-            answer = Ok(Version.section(u'B', 1).toLatin1());
-        else if (word == "PDS")
-            Params = FactoryParams, answer = Ok();
-        else if (word == "PSS")
-            SavedParams = Params, answer = Ok();
-        else if (word == "PLP")
-            Params = SavedParams, answer = Ok();
-        else if (word.startsWith("SB"))
-            answer = Ok();
+            return Ok(Version.section(u'B', 0, 0).toLatin1());
+        if (word == "VB")
+            return Ok(Version.section(u'B', 1).toLatin1());
+        if (word == "PSS")
+            SavedParams = Params;
         if (word == "PDS" || word == "PLP") {
+            Params = word == "PDS" ? FactoryParams : SavedParams;
             Regenerate();
             Evaluate();
         }
-        return answer;
+        const bool known = word == "PDS" || word == "PSS" || word == "PLP" || word.startsWith("SB");
+        return known ? Ok() : answer;
     }
     answer = Ok();
     answer.Encode = true;
