@@ -154,6 +154,7 @@ public:
     bool PcMode = false;
     QString SensorMode;
     int SensorModeValue = 0;
+    bool SensorServiceMode = false;  // "SSSE"/"SSSD": the sensor answers at its own address
     QStringList KeysPressed;
     int MenuLine = 0;
     quint16 ActiveBatch = NoEntry;   // tree index

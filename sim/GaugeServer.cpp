@@ -81,6 +81,10 @@ TSimAnswer TGaugeServer::Dispatch(quint8 commandByte, const QByteArray &d, bool 
             FModel.PcMode = d.mid(1).toInt() != 0;
             return Ok();
         }
+        if (letter == 'S' && (d == "SSE" || d == "SSD")) {
+            FModel.SensorServiceMode = d == "SSE";
+            return Ok();
+        }
     } else {
         switch (letter) {
         case 'F':
@@ -589,6 +593,8 @@ QString TGaugeServer::CommandName(quint8 commandByte, const QByteArray &d)
             return QStringLiteral("V");
         if (letter == QLatin1Char('S') && d.startsWith('P'))
             return QStringLiteral("SP");
+        if (letter == QLatin1Char('S') && (d == "SSE" || d == "SSD"))
+            return QStringLiteral("S") + QString::fromLatin1(d);
         return QStringLiteral("?");
     }
     const QString star = QStringLiteral("*") + letter;

@@ -14,6 +14,7 @@ namespace {
 
 constexpr quint8 GaugeAddress = 53;
 constexpr quint8 PcAddress = 127;
+constexpr quint8 SensorAddress = 99;
 constexpr quint8 DataOutputCommand = 'D';
 
 QByteArray FrameBytes(const TBuffer &frame)
@@ -61,12 +62,22 @@ std::unique_ptr<TGaugeSimulator> TGaugeSimulator::FromScenario(const QString &pa
     }
     auto sim = std::make_unique<TGaugeSimulator>();
     QString why;
-    if (!TScenario::Load(document.object(), sim->Model(), sim->Faults(), &why)) {
+    if (!sim->LoadScenario(document.object(), &why)) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(file, why);
         return nullptr;
     }
     return sim;
+}
+
+bool TGaugeSimulator::LoadScenario(const QJsonObject &json, QString *error)
+{
+    if (!TScenario::Load(json, *FModel, FFaults, error))
+        return false;
+    const QJsonValue sensor = json.value(QStringLiteral("ultrasonicSensor"));
+    if (sensor.isObject())
+        AttachUltrasonicSensor(TUltrasonicSensor::FromJson(sensor.toObject(), FModel->SensorVersion));
+    return true;
 }
 
 std::unique_ptr<TGaugePort> TGaugeSimulator::Attach(std::shared_ptr<TGaugeSimulator> sim)
@@ -206,32 +217,66 @@ void TGaugeSimulator::HandleRequest(const TTelegramData &telegram, int frameLeng
     Emit(fault.Drop ? QByteArray() : frame, frameLength, fault.DelayMs, fault.Close);
 }
 
-void TGaugeSimulator::SetResponder(quint8 address, TResponder responder)
+void TGaugeSimulator::SetResponder(quint8 address, TResponder responder, TNamer namer)
 {
     TCodecState codec;
     codec.TransmitAdr = address;
     codec.ReceiveAdr = PcAddress;
-    FResponders[address] = {std::move(responder), codec};
+    FResponders[address] = {std::move(responder), std::move(namer), codec};
+}
+
+void TGaugeSimulator::AttachUltrasonicSensor(const TUltrasonicSensor &sensor)
+{
+    FSensor = std::make_unique<TUltrasonicSensor>(sensor);
+    TUltrasonicSensor *device = FSensor.get();
+    TGaugeModel *model = FModel.get();
+    SetResponder(
+        SensorAddress,
+        [device, model](quint8 command, const QByteArray &data) {
+            if (!model->SensorServiceMode) {
+                TSimAnswer none;
+                none.Kind = TSimAnswer::akNone;
+                return none;
+            }
+            return device->Handle(command, data);
+        },
+        [device](quint8 command, const QByteArray &data) { return device->CommandName(command, data); });
 }
 
 void TGaugeSimulator::HandleOtherDevice(quint8 address, const TBuffer &frame)
 {
-    auto &[responder, codec] = FResponders[address];
+    TOtherDevice &device = FResponders[address];
     TTelegramData telegram;
-    if (DecodeFrame(codec, frame, telegram) != emNone
+    if (DecodeFrame(device.Codec, frame, telegram) != emNone
         || (telegram.Kind != fkRequest && telegram.Kind != fkRequestForm3))
         return;
     const quint8 command = quint8(telegram.AnswerByte + 32);
     const QByteArray data = telegram.Data.Content();
-    Trace(QStringLiteral(">"), QStringLiteral("@%1 %2").arg(address).arg(TGaugeServer::Describe(command, data)));
-    const TSimAnswer answer = responder(command, data);
+    const QString name = device.Namer ? device.Namer(command, data) : TGaugeServer::CommandName(command, data);
+    const TFaultPlan::TDecision fault = FFaults.Next(name);
+    Trace(QStringLiteral(">"), QStringLiteral("#%1 @%2 %3").arg(FFaults.Requests()).arg(address).arg(name));
+    TSimAnswer answer;
+    if (fault.Nak) {
+        answer.Kind = TSimAnswer::akNakBroadcast;
+        answer.NakCode = sncGarbled;
+    } else if (fault.NakToPc) {
+        answer.Kind = TSimAnswer::akNakToSender;
+        answer.NakCode = sncUnknownCommand;
+    } else {
+        answer = device.Responder(command, data);
+    }
+    if (fault.TruncateTo >= 0 && answer.Kind == TSimAnswer::akAnswer)
+        answer.Payload.truncate(fault.TruncateTo);
     if (answer.Kind == TSimAnswer::akNone)
         return;
-    std::swap(codec, FCodec);
-    const QByteArray bytes = BuildAnswerFrame(answer, command);
-    std::swap(codec, FCodec);
-    Trace(QStringLiteral("<"), QStringLiteral("@%1 answer").arg(address), bytes);
-    Emit(bytes, frame.Count(), 0, false);
+    std::swap(device.Codec, FCodec);
+    QByteArray bytes = BuildAnswerFrame(answer, command);
+    std::swap(device.Codec, FCodec);
+    if (fault.Corrupt && bytes.size() >= 2)
+        bytes[bytes.size() - 2] = char(quint8(bytes[bytes.size() - 2]) ^ 0x01);
+    Trace(QStringLiteral("<"), QStringLiteral("@%1 answer %2 bytes%3").arg(address).arg(answer.Payload.size())
+                                   .arg(fault.Any() ? QStringLiteral(" [%1]").arg(fault.Text()) : QString()), bytes);
+    Emit(fault.Drop ? QByteArray() : bytes, frame.Count(), fault.DelayMs, fault.Close);
 }
 
 QByteArray TGaugeSimulator::BuildAnswerFrame(const TSimAnswer &answer, quint8 commandByte)
@@ -311,7 +356,10 @@ bool TGaugeSimulator::DataOutputOn() const
 
 QJsonObject TGaugeSimulator::State() const
 {
-    return TScenario::Save(*FModel);
+    QJsonObject state = TScenario::Save(*FModel);
+    if (FSensor)
+        state.insert(QStringLiteral("ultrasonicSensor"), FSensor->State());
+    return state;
 }
 
 bool TGaugeSimulator::WriteState(const QString &path, QString *error) const

@@ -3,6 +3,7 @@
 #include "FaultPlan.h"
 #include "GaugeModel.h"
 #include "GaugeServer.h"
+#include "UltrasonicSensor.h"
 
 #include "comm/FrameAssembler.h"
 #include "comm/TelegramCodec.h"
@@ -39,6 +40,9 @@ public:
     // a bare file name is looked up in the scenario folder of the sources.
     static std::unique_ptr<TGaugeSimulator> FromScenario(const QString &path, QString *error = nullptr);
     static QString ScenarioPath(const QString &nameOrPath);
+    // Loads a scenario (or state) into this simulator: the gauge, its faults
+    // and the ultrasonic sensor when the scenario has one.
+    bool LoadScenario(const QJsonObject &json, QString *error = nullptr);
     // The scenario of the programs' built-in demo gauge: the ultrasonic
     // edition accepts only an ultrasonic gauge.
     static QString DemoScenario(bool ultrasonicEdition)
@@ -62,8 +66,15 @@ public:
 
     // Another device on the same line (the ultrasonic sensor answers at 99):
     // requests addressed to it go to the responder instead of the gauge.
+    // The namer gives the command word the trace and the fault rules use.
     using TResponder = std::function<TSimAnswer(quint8 commandByte, const QByteArray &data)>;
-    void SetResponder(quint8 address, TResponder responder);
+    using TNamer = std::function<QString(quint8 commandByte, const QByteArray &data)>;
+    void SetResponder(quint8 address, TResponder responder, TNamer namer = {});
+
+    // The ultrasonic sensor at address 99; it answers only while the gauge is
+    // in sensor service mode. Null when the scenario has none.
+    void AttachUltrasonicSensor(const TUltrasonicSensor &sensor);
+    TUltrasonicSensor *UltrasonicSensor() { return FSensor.get(); }
 
     // A new connection: the frame assembler and the codec's memory start afresh.
     void ResetLink();
@@ -104,5 +115,12 @@ private:
     QElapsedTimer FClock;
     qint64 FLineFreeUs = 0;
     std::unique_ptr<QFile> FTrace;
-    std::map<quint8, std::pair<TResponder, TCodecState>> FResponders;
+    struct TOtherDevice
+    {
+        TResponder Responder;
+        TNamer Namer;
+        TCodecState Codec;
+    };
+    std::map<quint8, TOtherDevice> FResponders;
+    std::unique_ptr<TUltrasonicSensor> FSensor;
 };

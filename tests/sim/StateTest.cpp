@@ -128,8 +128,7 @@ TEST(SimState, EveryScenarioSurvivesItsOwnState)
         ASSERT_TRUE(sim) << name << ": " << error.toStdString();
         const QJsonObject state = sim->State();
         TGaugeSimulator reloaded;
-        TFaultPlan faults;
-        ASSERT_TRUE(TScenario::Load(state, reloaded.Model(), faults, &error)) << name << ": " << error.toStdString();
+        ASSERT_TRUE(reloaded.LoadScenario(state, &error)) << name << ": " << error.toStdString();
         EXPECT_EQ(reloaded.State(), state) << name;
     }
 }

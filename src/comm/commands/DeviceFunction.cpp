@@ -83,6 +83,18 @@ bool TZYKDeviceFunction2::Transact()
     return true;
 }
 
+bool TZYKDeviceFunction2::TransactAnswer()
+{
+    Reply = TBuffer{};
+    if (!RequestFits())
+        return false;
+    TTelegramData answer;
+    if (Connection.Exchange(Request, answer) != emNone || answer.Kind != fkAnswer)
+        return false;
+    Reply = answer.Data;
+    return true;
+}
+
 bool TZYKDeviceFunction2::TransactNoReply()
 {
     Reply = TBuffer{};

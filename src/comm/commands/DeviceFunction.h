@@ -41,6 +41,9 @@ protected:
     // Runs the transaction; true when the answer arrived. Reply holds the
     // answer payload afterwards (count 0 on failure).
     bool Transact();
+    // As Transact, but a NAK addressed to the PC (an unknown command) fails
+    // too instead of passing as an empty answer.
+    bool TransactAnswer();
     // Waits for the answer and discards it.
     bool TransactNoReply();
 
