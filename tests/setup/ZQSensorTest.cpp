@@ -230,7 +230,7 @@ TEST(ZQSensor, FailedRawBlockMarksTheSaveIncomplete)
     f.Open(set);
     QTemporaryDir dir;
     TZQParamFile file(&f.Dialog, f.Sensor.get());
-    file.Write(set, dir.filePath(QStringLiteral("coat.zqpfull")));
+    EXPECT_FALSE(file.Write(set, dir.filePath(QStringLiteral("coat.zqpfull"))));
     EXPECT_FALSE(f.Sensor->SignalsComplete());
     EXPECT_TRUE(f.Dialog.messages.contains(TZQParamFile::ReadRawErrorText));
 }

@@ -546,8 +546,10 @@ bool TZQParamFile::SaveSignals(const TZQDiagramData &data, const QString &fileNa
         QVector<double> samples;
         if (m_sensor)
             samples = m_sensor->ReadSignal(signal, complete);
-        if (!complete)
+        if (!complete) {
             Message(ReadRawErrorText); // the file keeps the samples read so far
+            ok = false;
+        }
         lines += TZQRawSignalFile::SampleLines(samples, data.RangeEnd());
         QString error;
         if (!TZQRawSignalFile::Save(name, lines, &error))

@@ -32,7 +32,9 @@ public:
 
     // Writes data under fileName's base name with Name and Version set from
     // the file name; raw signal files too when the extension contains "full".
-    // False when a file could not be written (see ErrorString()).
+    // False when a file could not be written or a raw signal came back
+    // incomplete from the sensor (its file then holds what was read; see
+    // ErrorString()).
     bool Write(const TZQDiagramData &data, const QString &fileName);
 
     QString ErrorString() const { return m_error; }

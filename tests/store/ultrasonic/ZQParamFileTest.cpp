@@ -316,7 +316,9 @@ TEST_F(ZQParamFileTest, FullSaveWritesRawSignals)
     d.Range = 0;
     d.SensorSWVersion = QStringLiteral("0.90B100"); // range end 300 ns
     TZQParamFile file(&dialog, &sensor);
-    ASSERT_TRUE(file.Write(d, Path("Set.Full"))) << qPrintable(file.ErrorString());
+    // The files are written with what was read, but the save is no success.
+    EXPECT_FALSE(file.Write(d, Path("Set.Full")));
+    EXPECT_EQ(file.ErrorString(), TZQParamFile::ReadRawErrorText);
     for (const char *name : {"Set.zqp", "Set.ardat", "Set.amdat", "Set.pic"})
         EXPECT_TRUE(QFile::exists(Path(name))) << name;
     EXPECT_EQ(dialog.messages, QStringList{TZQParamFile::ReadRawErrorText});
