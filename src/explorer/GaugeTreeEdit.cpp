@@ -1,6 +1,7 @@
 #include "GaugeTreeEdit.h"
 
 #include "BatchUpload.h"
+#include "ExplorerModel.h"
 #include "GaugeExplorer.h"
 #include "TreeElementInsert.h"
 
@@ -232,10 +233,24 @@ TGaugeTreeEdit::TDeletePlan TGaugeTreeEdit::PlanDelete(const std::vector<TGaugeT
         for (TGaugeTreeNode *n : node->Flatten())
             unread = unread || (n->Data.ElementType == etDirectory && !n->Data.ChildrenRead);
     }
-    // Directories are deleted with everything in them, also what was never shown.
-    if (unread && !plan.Compact && !FExplorer.ReadWholeTree()) {
-        FErrorText = Tr("The gauge's tree could not be read completely.");
-        return plan;
+    // Directories are deleted with everything in them, also what was never
+    // shown. Reading builds the nodes anew: the person's checks are put back,
+    // a checked directory's new descendants checked too.
+    if (unread && !plan.Compact) {
+        QStringList checked;
+        for (TGaugeTreeNode *n : root->Flatten())
+            if (n->Checked)
+                checked << n->Path();
+        const bool read = FExplorer.ReadWholeTree();
+        FExplorer.Model().BeginChange();
+        for (const QString &path : std::as_const(checked))
+            if (TGaugeTreeNode *n = FExplorer.FindNode(path))
+                n->SetCheckedDeep(true);
+        FExplorer.Model().EndChange();
+        if (!read) {
+            FErrorText = Tr("The gauge's tree could not be read completely.");
+            return plan;
+        }
     }
     std::vector<TGaugeTreeNode *> seen;
     for (const QString &path : std::as_const(paths))

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "explorer/GaugeClassification.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class TGaugeExplorer;
+class TGaugeExplorerPane;
+class TGaugeTreeNode;
+class TMainScreen;
+
+// The tree-editing actions of the main window on the explorer pane: new
+// directory (also the Insert key), rename, delete of the checked elements
+// (also the Delete key) and inserting a PC folder structure. The rules are
+// TGaugeTreeEdit's and TStructureInsert's; this class asks the person and
+// forwards. Their availability follows the explorer's action table.
+class TGaugeTreeActions : public QObject
+{
+    Q_OBJECT
+
+public:
+    TGaugeTreeActions(TMainScreen &main, TGaugeExplorerPane &pane);
+
+    bool NewDirectory();
+    bool RenameSelected();
+    bool DeleteChecked();
+    bool InsertStructure();
+
+    // Enables the actions by the action table (nothing while not ready).
+    void Apply(bool ready, const TGaugeActions &actions);
+
+    // The name of a new or renamed element; empty: cancelled. Tests replace it.
+    std::function<QString(const QString &caption, const QString &current)> AskName;
+    // The PC folder to insert and whether the folder itself becomes a
+    // directory ("Incl. start directory"); false: cancelled.
+    std::function<bool(QString &folder, bool &includeStart)> AskStructure;
+    // Shows the scan's warnings; false when the person stops there.
+    std::function<bool(const QStringList &warnings)> ConfirmWarnings;
+
+private:
+    TGaugeExplorer *Explorer() const;
+    bool Ready() const;
+    // The directory a new element goes to for the selected node.
+    TGaugeTreeNode *DirectoryOfSelection() const;
+
+    TMainScreen &FMain;
+    TGaugeExplorerPane &FPane;
+};
