@@ -1,6 +1,7 @@
 #include "GaugeTreeEdit.h"
 
 #include "BatchUpload.h"
+#include "BusySection.h"
 #include "ExplorerModel.h"
 #include "GaugeExplorer.h"
 #include "TreeElementInsert.h"
@@ -30,19 +31,6 @@ bool Contains(const std::vector<TGaugeTreeEdit::TDeleteItem> &items, int treeInd
 {
     return std::any_of(items.begin(), items.end(), [&](const auto &item) { return item.TreeIndex == treeIndex; });
 }
-
-// Ends the explorer's busy section however the work ends.
-class TBusyScope
-{
-public:
-    TBusyScope(TGaugeExplorer &explorer, bool waitBar) : FExplorer(explorer) { FExplorer.BeginBusy(waitBar); }
-    ~TBusyScope() { FExplorer.EndBusy(); }
-    TBusyScope(const TBusyScope &) = delete;
-    TBusyScope &operator=(const TBusyScope &) = delete;
-
-private:
-    TGaugeExplorer &FExplorer;
-};
 
 } // namespace
 
@@ -105,7 +93,7 @@ TGaugeTreeNode *TGaugeTreeEdit::MakeDirectory(TGaugeTreeNode *parent, const QStr
         Refuse(problem);
         return nullptr;
     }
-    TBusyScope busy(FExplorer, false);
+    TBusySection busy(FExplorer, false);
     TBatchUpload memory(FExplorer);
     if (memory.MemoryFull()) {
         Refuse(TBatchUpload::FullMemoryText);
@@ -149,7 +137,7 @@ bool TGaugeTreeEdit::Rename(TGaugeTreeNode *node, const QString &name)
     const QString newName = GaugeName(name);
     if (newName == node->Data.Name)
         return true;
-    TBusyScope busy(FExplorer, false);
+    TBusySection busy(FExplorer, false);
     TGauge2 &gauge = FExplorer.Gauge();
     const quint16 index = quint16(node->Data.TreeIndex);
     const QString oldName = node->Data.Name;
@@ -270,7 +258,7 @@ bool TGaugeTreeEdit::Delete(const TDeletePlan &plan)
     FLeft.clear();
     if (plan.IsEmpty())
         return true;
-    TBusyScope busy(FExplorer, true);
+    TBusySection busy(FExplorer, true);
     TGaugeFileSteps &steps = FExplorer.Steps();
     FExplorer.Log().Start();
     bool done = false;
@@ -283,7 +271,6 @@ bool TGaugeTreeEdit::Delete(const TDeletePlan &plan)
     steps.Resynchronise(500);
     if (!steps.LeavePCMode())
         FExplorer.Dialog().Beep();
-    FExplorer.CheckTimer().stop();
     FExplorer.ReadWholeTree();
     IUserDialog &dialog = FExplorer.Dialog();
     if (done) {

@@ -1,6 +1,7 @@
 #include "StructureInsert.h"
 
 #include "BatchUpload.h"
+#include "BusySection.h"
 #include "GaugeExplorer.h"
 #include "GaugeTreeEdit.h"
 
@@ -68,6 +69,7 @@ bool TStructureInsert::Scan(const QString &folder, bool includeStart, TGaugeTree
         return false;
     }
     FTargetPath = target->PathWithoutRoot();
+    FTargetFullPath = target->Path();
     const QFileInfo start(folder);
     if (!start.isDir()) {
         FProblems << Tr("No such folder: %1").arg(folder);
@@ -245,9 +247,11 @@ bool TStructureInsert::Insert()
 {
     FErrorText.clear();
     FCreated.clear();
+    // The tree may have been read again since the scan (the periodic check).
+    FTarget = FExplorer.FindNode(FTargetFullPath);
     if (!FProblems.isEmpty() || FEntries.empty() || !FTarget)
         return false;
-    FExplorer.BeginBusy(true);
+    TBusySection busy(FExplorer, true);
     bool inserted = true;
     const bool inPcMode = FExplorer.Steps().InPCMode([&] {
         for (const TEntry &entry : FEntries) {
@@ -260,8 +264,6 @@ bool TStructureInsert::Insert()
         }
         return true;
     });
-    FExplorer.CheckTimer().stop();
-    FExplorer.EndBusy();
     if (inserted && !inPcMode)
         FErrorText = Tr("The gauge could not be put into PC mode or did not leave it.");
     return inserted && inPcMode;

@@ -90,7 +90,8 @@ private:
 
     TGaugeExplorer &FExplorer;
     TGaugeTreeNode *FTarget = nullptr;
-    QString FTargetPath;
+    QString FTargetPath;      // without the root, for messages
+    QString FTargetFullPath;
     std::vector<TEntry> FEntries;
     QStringList FWarnings, FProblems, FShortened, FCreated;
     QString FErrorText;
