@@ -110,3 +110,18 @@ TEST(StructureInsert, TooDeepLevelsAreSkippedAndLongNamesCut)
     EXPECT_FALSE(f.Model().FindByPath(QStringLiteral("Bridge 12/Pier 2/L1/L2/L3/L4")));
     EXPECT_TRUE(f.Model().FindByPath(QStringLiteral("Bridge 12/Pier 2/L1/L2/A folder with a/X")));
 }
+
+// Lost answers to the inserts of a directory and of a batch make neither twice.
+TEST(StructureInsert, LostInsertAnswersMakeNothingTwice)
+{
+    TInsertFixture f;
+    WriteFolderBatch(f.Path(QStringLiteral("Job/Deck/d1.dv7")), QStringLiteral("Deck east"));
+    ASSERT_TRUE(f.Sim->Faults().AddAll({QStringLiteral("drop=FTI:1"), QStringLiteral("drop=FTI:3")}));
+    ASSERT_TRUE(f.Insert.Scan(f.Path(QStringLiteral("Job")), true, f.E().Root()));
+    ASSERT_TRUE(f.Insert.Insert()) << f.Insert.ErrorText().toStdString();
+    QStringList inserts;
+    for (const TSimChange &c : f.Model().Changes)
+        if (c.What == QLatin1String("insert"))
+            inserts << c.Name;
+    EXPECT_EQ(inserts, (QStringList{QStringLiteral("Job"), QStringLiteral("Deck"), QStringLiteral("Deck east")}));
+}
