@@ -125,13 +125,12 @@ const QStringList NotYetAvailable = {
     "ActionShowAPicture", "DirectImport", "ActionTextExport", "ActionExportPDF", "PrintDlg1", "ActionDialogScreen",
     "ActionFormatBold", "ActionFormatItalic", "ActionFormatUnderline", "ActionAlignLeft", "ActionAlignCenter",
     "ActionAlignRight", "ActionBullets",
-    "ActionZQParameter",
 };
 
 // Off until the gauge explorer enables them by its action table; they then
 // lose the "not available" note.
 const QStringList OffUntilEnabled = {"ActionQuickInfo", "ActionDownload", "ActionNewBatch", "ActionNewDir",
-                                     "ActionRename", "ActionDelete", "ActionInsertStructure"};
+                                     "ActionRename", "ActionDelete", "ActionInsertStructure", "ActionZQParameter"};
 
 // Off until a batch is shown.
 const QStringList BatchActions = {"ActionBatchImport", "FileSaveAs1", "ActionExcelExport", "ActionCsvExport"};

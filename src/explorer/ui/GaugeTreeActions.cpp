@@ -2,7 +2,9 @@
 
 #include "app/UserDialog.h"
 #include "app/ui/MainScreen.h"
+#include "explorer/BatchUpload.h"
 #include "explorer/GaugeExplorer.h"
+#include "explorer/GaugeFileSteps.h"
 #include "explorer/GaugeTreeEdit.h"
 #include "explorer/StructureInsert.h"
 #include "explorer/ui/GaugeExplorerPane.h"
@@ -24,6 +26,10 @@ TGaugeTreeActions::TGaugeTreeActions(TMainScreen &main, TGaugeExplorerPane &pane
     connect(main.Action(QStringLiteral("ActionRename")), &QAction::triggered, this, [this] { RenameSelected(); });
     connect(main.Action(QStringLiteral("ActionDelete")), &QAction::triggered, this, [this] { DeleteChecked(); });
     connect(main.Action(QStringLiteral("ActionInsertStructure")), &QAction::triggered, this, [this] { InsertStructure(); });
+    connect(main.Action(QStringLiteral("ActionZQParameter")), &QAction::triggered, this, [this] { NewParameterSet(); });
+    AskParameterSetFile = [this] {
+        return FMain.Dialog().ChooseFile(tr("New Parameter"), FMain.CurrentFolder(), {tr("Parameter sets (*.zqp)")});
+    };
     AskName = [this](const QString &caption, const QString &current) {
         return QInputDialog::getText(&FMain, caption, tr("Name (at most 15 characters):"), QLineEdit::Normal, current).trimmed();
     };
@@ -61,6 +67,8 @@ void TGaugeTreeActions::Apply(bool ready, const TGaugeActions &actions)
         action->setVisible(!ready || states[i]->Visible);
         action->setEnabled(ready && states[i]->Visible && states[i]->Available);
     }
+    // Shown by the edition; only enabled here.
+    FMain.Action(QStringLiteral("ActionZQParameter"))->setEnabled(ready && actions.ZQParameter.Visible && actions.ZQParameter.Available);
 }
 
 TGaugeTreeNode *TGaugeTreeActions::DirectoryOfSelection() const
@@ -159,4 +167,32 @@ bool TGaugeTreeActions::InsertStructure()
         Explorer()->RequestRefresh(target, target->Path());
     }
     return inserted;
+}
+
+bool TGaugeTreeActions::NewParameterSet()
+{
+    if (!Ready())
+        return false;
+    TGaugeTreeNode *parent = DirectoryOfSelection();
+    const QString file = AskParameterSetFile ? AskParameterSetFile() : QString();
+    if (file.isEmpty())
+        return false;
+    IUserDialog &dialog = FMain.Dialog();
+    const QString name = TBatchUpload::DefaultName(TBatchUpload::ParameterSetFileName(file), file);
+    if (const QString problem = TGaugeTreeEdit::NameProblem(name, *parent); !problem.isEmpty()) {
+        dialog.Beep();
+        dialog.ShowMessage(problem);
+        return false;
+    }
+    FPane.ShowTransferWindow();
+    Explorer()->Log().SetCurrentFile(name);
+    TBatchUpload upload(*Explorer());
+    const bool written = Explorer()->Steps().InPCMode([&] { return upload.WriteParameterSet(file, parent, name); });
+    if (FPane.TransferWindow())
+        FPane.TransferWindow()->hide();
+    if (!written && upload.ErrorText().isEmpty())
+        dialog.ShowMessage(tr("The gauge could not be put into PC mode or back out of it."));
+    if (Explorer() && Explorer()->Root())
+        Explorer()->RequestRefresh(parent, parent->Path() + u'\\' + name);
+    return written;
 }

@@ -244,19 +244,14 @@ TEST_F(MainScreenTest, NoEnabledControlWithoutAnAction)
             EXPECT_FALSE(action->isEnabled()) << name;
             EXPECT_TRUE(notAvailable(action->toolTip())) << name;
         }
-        for (const char *name : {"btnZQParameter"}) {
-            QToolButton *button = main->GaugePanel()->Button(QString::fromLatin1(name));
-            button->defaultAction()->setEnabled(true);
-            EXPECT_FALSE(button->isEnabled()) << name;
-            EXPECT_TRUE(notAvailable(button->toolTip())) << name;
-        }
         const struct
         {
             const char *button;
             const char *tip;
         } explorerButtons[] = {{"btnDownload", "Download"},   {"btnQuickInfo", "Quick info"}, {"btnNewBatch", "New batch"},
                                {"btnNewDir", "New directory"}, {"btnRename", "Rename"},        {"btnDelete", "Delete"},
-                               {"btnInsertTreeStructure", "Insert data structure from the cursor position"}};
+                               {"btnInsertTreeStructure", "Insert data structure from the cursor position"},
+                               {"btnZQParameter", "New Parameter"}};
         for (const auto &b : explorerButtons) {
             QToolButton *button = main->GaugePanel()->Button(QString::fromLatin1(b.button));
             EXPECT_FALSE(button->isEnabled()) << b.button;

@@ -2,6 +2,7 @@
 // gauge: enabled by the action table, run by the buttons' actions and the
 // Insert and Delete keys.
 
+#include "app/ui/FileBrowser.h"
 #include "app/ui/GaugePanel.h"
 #include "app/ui/ShellFixture.h"
 #include "explorer/ExplorerModel.h"
@@ -12,20 +13,23 @@
 #include "explorer/ui/GaugeTreeActions.h"
 #include "support/BatchFolderFixture.h"
 
+#include "app/IniFile.h"
+
 #include <QTreeView>
 
 namespace {
-
-const QString Root = QStringLiteral("Solvanta 7 Demo");
 
 class TreeActions : public ShellFixture
 {
 protected:
     std::unique_ptr<TGaugeExplorerPane> pane;
 
-    void SetUp() override
+    void SetUp() override { StartOnDemo(QStringLiteral("Dalvo 7")); }
+    void StartOnDemo(const QString &product)
     {
-        Start(QStringLiteral("Dalvo 7"));
+        pane.reset();
+        main.reset();
+        Start(product);
         pane = std::make_unique<TGaugeExplorerPane>(*main);
         ASSERT_TRUE(pane->ConnectPort(QStringLiteral("demo")));
     }
@@ -36,15 +40,16 @@ protected:
     }
     QTreeView *Tree() const { return main->GaugePanel()->GaugeTreeView(); }
     TGaugeExplorer &E() const { return *pane->Explorer(); }
-    QModelIndex IndexOf(const QString &path) const { return E().Model().IndexOf(E().FindNode(Root + u'\\' + path)); }
-    bool Has(const QString &path) const { return E().FindNode(Root + u'\\' + path) != nullptr; }
+    QString Full(const QString &path) const { return E().Root()->Path() + u'\\' + path; }
+    QModelIndex IndexOf(const QString &path) const { return E().Model().IndexOf(E().FindNode(Full(path))); }
+    bool Has(const QString &path) const { return E().FindNode(Full(path)) != nullptr; }
     // Selects as the user does and waits until the actions follow.
     void Select(const QString &path)
     {
         ASSERT_TRUE(QTest::qWaitFor([&] { return Has(path) && !E().Busy(); }, 10000)) << path.toStdString();
         Tree()->setCurrentIndex(IndexOf(path));
         ASSERT_TRUE(QTest::qWaitFor([&] {
-            return E().SelectedNode() && E().SelectedNode()->Path() == Root + u'\\' + path && !E().Busy();
+            return E().SelectedNode() && E().SelectedNode()->Path() == Full(path) && !E().Busy();
         }));
     }
     // The periodic check shows the change.
@@ -122,4 +127,30 @@ TEST_F(TreeActions, InsertStructureCopiesAFolder)
     EXPECT_EQ(warned, QStringList{TStructureInsert::IncompatibleText});
     E().ReadWholeTree();
     EXPECT_TRUE(Has(QStringLiteral("Bridge 12\\Job\\Deck\\Deck east")));
+}
+
+// Ultrasonic edition: a parameter-set file goes into the selected directory
+// under its own name; a name the directory has already is refused.
+TEST_F(TreeActions, NewParameterSetFromAFile)
+{
+    StartOnDemo(QStringLiteral("Kavra 7"));
+    const QString sets = QStringLiteral("Parameter sets");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Has(sets + QStringLiteral("\\PP bumper")) && !E().Busy(); }, 10000));
+    ASSERT_TRUE(E().Model().setData(IndexOf(sets + QStringLiteral("\\PP bumper")), Qt::Checked, Qt::CheckStateRole));
+    ASSERT_TRUE(main->FileBrowser()->SetPath(dir.path()));
+    ASSERT_TRUE(pane->Download());
+    ASSERT_EQ(pane->DownloadedFiles().size(), 1);
+    const QString file = pane->DownloadedFiles().first();
+
+    Select(sets);
+    ASSERT_TRUE(Action("ActionZQParameter")->isEnabled());
+    pane->TreeActions().AskParameterSetFile = [&] { return file; };
+    EXPECT_FALSE(pane->TreeActions().NewParameterSet());
+    EXPECT_EQ(dialog.messages.last(), QStringLiteral("The name you enterd already exists !"));
+
+    TIniFile ini(file);
+    ini.WriteString(QStringLiteral("HarmodeltaParameter"), QStringLiteral("Name"), QStringLiteral("Bumper copy"));
+    ASSERT_TRUE(ini.Save());
+    Action("ActionZQParameter")->trigger();
+    ASSERT_TRUE(Shows(sets + QStringLiteral("\\Bumper copy")));
 }
