@@ -77,8 +77,8 @@ TEST(StructureInsert, CollisionsAndBadNamesAreRefusedBeforeAnyWrite)
     };
     for (const auto &c : cases) {
         TInsertFixture f;
-        for (const QString &spec : c.files) {
-            const QStringList parts = spec.split(u'=');
+        for (const QString &file : c.files) {
+            const QStringList parts = file.split(u'=');
             if (parts[0].endsWith(QLatin1String(".dv7")))
                 WriteFolderBatch(f.Path(QStringLiteral("push/") + parts[0]), parts.value(1));
             else
