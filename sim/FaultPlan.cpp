@@ -30,6 +30,8 @@ QString TFaultPlan::TDecision::Text() const
         parts << QStringLiteral("cut to %1 bytes").arg(TruncateTo);
     if (Repeat)
         parts << QStringLiteral("previous answer repeated");
+    if (Reply)
+        parts << QStringLiteral("answered %1 instead").arg(QString::fromLatin1(ReplyPayload.toHex(' ')));
     return parts.join(QStringLiteral(", "));
 }
 
@@ -55,9 +57,10 @@ bool TFaultPlan::Add(const QString &text, QString *error)
                                                     {QStringLiteral("nakpc"), faNakToPc},
                                                     {QStringLiteral("truncate"), faTruncate},
                                                     {QStringLiteral("repeat"), faRepeat},
-                                                    {QStringLiteral("mute"), faMute}};
+                                                    {QStringLiteral("mute"), faMute},
+                                                    {QStringLiteral("reply"), faReply}};
     if (!actions.contains(action))
-        return fail(QStringLiteral("unknown action (drop, corrupt, nak, delay, close, nakpc, truncate, repeat, mute)"));
+        return fail(QStringLiteral("unknown action (drop, corrupt, nak, delay, close, nakpc, truncate, repeat, mute, reply)"));
     rule.Action = actions.value(action);
     if (rule.Action == faDelay || rule.Action == faTruncate) {
         const qsizetype at = where.indexOf(QLatin1Char('@'));
@@ -67,6 +70,13 @@ bool TFaultPlan::Add(const QString &text, QString *error)
             return fail(rule.Action == faDelay ? QStringLiteral("the delay must be a number of milliseconds")
                                                : QStringLiteral("truncate needs the number of bytes kept"));
         where = at < 0 ? QStringLiteral("*") : where.mid(at + 1);
+    } else if (rule.Action == faReply) {
+        const qsizetype at = where.indexOf(QLatin1Char('@'));
+        const QString hex = where.left(at).remove(QLatin1Char(' '));
+        rule.Payload = QByteArray::fromHex(hex.toLatin1());
+        if (at < 0 || hex.size() % 2 != 0 || rule.Payload.toHex() != hex.toLower().toLatin1())
+            return fail(QStringLiteral("reply needs the answer as hexadecimal bytes, then @WHERE"));
+        where = where.mid(at + 1);
     }
     const qsizetype colon = where.indexOf(QLatin1Char(':'));
     const qsizetype open = where.indexOf(QLatin1Char('('));
@@ -145,6 +155,10 @@ TFaultPlan::TDecision TFaultPlan::Next(const QString &commandName, const QString
         case faTruncate: decision.TruncateTo = rule.Value; break;
         case faRepeat: decision.Repeat = true; break;
         case faMute: FMuted = decision.Drop = true; break;
+        case faReply:
+            decision.Reply = true;
+            decision.ReplyPayload = rule.Payload;
+            break;
         }
     }
     return decision;

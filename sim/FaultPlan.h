@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,9 @@
 //                   again (a gauge stuck on an old answer); it is not carried out
 //   mute=FFR:3      from the 3rd "*FFR" request on every request is dropped
 //                   as above (a gauge that stopped answering)
+//   reply=01@FTD:2  the 2nd "*FTD" request is answered with the payload bytes
+//                   01 (hexadecimal) and not carried out (a delete the gauge
+//                   refuses, or with 02 one it reports busy)
 // WHERE is a request number (counted from 1 over every request frame the
 // gauge accepts, pings included), a list of them, COMMAND:N for the Nth
 // request of one command word (with or without the star), or "*" for all.
@@ -40,9 +44,11 @@ public:
         bool NakToPc = false;
         int TruncateTo = -1;  // payload bytes kept, -1: all
         bool Repeat = false;
+        bool Reply = false;
+        QByteArray ReplyPayload;  // with Reply: the answer sent instead
         bool Any() const
         {
-            return Drop || Corrupt || Nak || DelayMs > 0 || Close || NakToPc || TruncateTo >= 0 || Repeat;
+            return Drop || Corrupt || Nak || DelayMs > 0 || Close || NakToPc || TruncateTo >= 0 || Repeat || Reply;
         }
         QString Text() const;
     };
@@ -59,7 +65,7 @@ public:
     int Requests() const { return FRequests; }
 
 private:
-    enum TAction { faDrop, faCorrupt, faNak, faDelay, faClose, faNakToPc, faTruncate, faRepeat, faMute };
+    enum TAction { faDrop, faCorrupt, faNak, faDelay, faClose, faNakToPc, faTruncate, faRepeat, faMute, faReply };
     struct TRule
     {
         TAction Action = faDrop;
@@ -67,6 +73,7 @@ private:
         QString Subject;     // upper case; empty: any
         QVector<int> Numbers; // empty: every request
         int Value = 0;        // delay: milliseconds; truncate: payload bytes kept
+        QByteArray Payload;   // reply: the answer's bytes
     };
 
     QVector<TRule> FRules;

@@ -10,6 +10,8 @@
 #include <QSaveFile>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr quint8 GaugeAddress = 53;
@@ -179,6 +181,10 @@ void TGaugeSimulator::HandleRequest(const TTelegramData &telegram, int frameLeng
     } else if (fault.NakToPc) {
         answer.Kind = TSimAnswer::akNakToSender;
         answer.NakCode = sncUnknownCommand;
+    } else if (fault.Reply) {
+        answer.Payload = fault.ReplyPayload;
+        answer.Encode = (command & 0x80) != 0
+            || std::any_of(answer.Payload.begin(), answer.Payload.end(), [](char c) { return quint8(c) == 4 || quint8(c) == 5 || quint8(c) >= 128; });
     } else if (fault.Repeat && FLastAnswers.contains(name)) {
         answer = FLastAnswers.value(name);
     } else {

@@ -61,7 +61,8 @@ TGaugeActions ActionsFor(const TGaugeTreeNode *node, bool ultrasonicEdition)
 
     a.NewBatch = {true, treeEditing || (group12 && noDataFile)};
     a.NewDir = {treeEditing, level < 5};
-    a.Rename = {treeEditing, element && d.Name != QLatin1String("DirectMode")};
+    // DirectMode (tree index 2) keeps its name whatever the gauge would allow.
+    a.Rename = {treeEditing, element && d.Name != QLatin1String("DirectMode") && d.TreeIndex != 2};
     a.Delete = {true, (a.Rename.Visible && a.Rename.Available) || (group12 && element && !noDataFile)};
     a.QuickInfo = {true, d.ElementType == etBatch && !noDataFile};
     a.Download = {true, true};

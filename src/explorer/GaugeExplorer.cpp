@@ -377,9 +377,25 @@ bool TGaugeExplorer::ReadChildren(TGaugeTreeNode *node, bool expand)
         BeginBusy(true);
         FModel->BeginChange();
     }
+    // The selected node may be among the children about to go: it is found
+    // again by its path afterwards (or none is selected).
+    QString selectedPath;
+    for (const TGaugeTreeNode *n = FSelected; n && selectedPath.isEmpty(); n = n->Parent())
+        if (n->Parent() == node)
+            selectedPath = FSelected->Path();
+    if (!selectedPath.isEmpty())
+        FSelected = nullptr;
+    // A refresh asked for below node would name a node that goes now.
+    for (const TGaugeTreeNode *n = FRefreshTarget; n; n = n->Parent())
+        if (n->Parent() == node) {
+            FRefreshTarget = node;
+            break;
+        }
     node->ClearChildren();
     node->Data.ChildrenRead = 0;
     const bool complete = ReadLevel(node, expand);
+    if (!selectedPath.isEmpty())
+        FSelected = FindNode(selectedPath);
     if (complete)
         node->Data.ChildrenRead = 1;
     node->Overlay = FCancel ? ovCancelled : (complete ? ovNone : node->Overlay);

@@ -30,14 +30,15 @@ TGaugeFileSteps::TAttemptResult TGaugeFileSteps::Checked(bool commandDone, int e
     return FGauge.GetInfo.Execute('G', "E") && FGauge.GetInfo.GaugeE == 0 ? arDone : arFailed;
 }
 
-bool TGaugeFileSteps::RunStep(const QString &text, int resyncMs, const TAttempt &attempt, const QString &okText)
+bool TGaugeFileSteps::RunStep(const QString &text, int resyncMs, const TAttempt &attempt, const QString &okText,
+                              int attempts)
 {
     FLog.BeginLine(text);
     TZYKComm2Item &item = FGauge.Connection();
     TTransactionSettingsGuard settings(item);
     item.SetRetryMax(0);
     TAttemptResult result = arFailed;
-    for (int i = 0; i < Attempts && result == arFailed; ++i) {
+    for (int i = 0; i < attempts && result == arFailed; ++i) {
         if (item.CancelRequested() || (i > 0 && !Resynchronise(resyncMs)))
             break;
         result = attempt();
@@ -129,16 +130,32 @@ bool TGaugeFileSteps::RemoveFile(uint8_t type, uint16_t handle, uint8_t number)
     });
 }
 
-bool TGaugeFileSteps::DeleteTreeEntry(uint16_t index)
+bool TGaugeFileSteps::DeleteTreeEntry(uint16_t index, int attempts, int resyncMs)
 {
+    enum TDeleteAnswer : int { daDone = 0, daRefused = 1, daBusy = 2 };
     TGauge2FileTreeGet &entry = FGauge.FileTreeGet;
-    return RunStep(QStringLiteral("Delete treepool entry >"), 500, [&] {
+    TGauge2FileTreeDelete &command = FGauge.FileTreeDelete;
+    auto gone = [&] { return entry.Execute(QStringLiteral("A"), index) && entry.Reply.Count() > 15 && entry.Flags == 0; };
+    FDeleteRefused = false;
+    return RunStep(QStringLiteral("Delete treepool entry >"), resyncMs, [&] {
         if (!entry.Execute(QStringLiteral("A"), index) || entry.Reply.Count() <= 15)
             return arFailed;
         if (entry.Flags == 0)
             return arDone;
-        return Checked(FGauge.FileTreeDelete.Execute(index), 500);
-    });
+        // An unanswered delete may still have been carried out: the next
+        // attempt reads the entry first.
+        if (!command.Execute(index) || command.Reply.Count() != 1)
+            return arFailed;
+        switch (command.DeleteResult) {
+        case daDone:
+            return gone() ? arDone : arFailed;
+        case daRefused:
+            FDeleteRefused = true;
+            return arAbort;
+        default:
+            return arFailed;
+        }
+    }, {}, attempts);
 }
 
 bool TGaugeFileSteps::EnterPCMode(bool closeActiveBatch)

@@ -32,7 +32,11 @@ public:
     bool CloseFile();
     bool CreateOrOpenFile(uint8_t type, uint16_t handle, uint8_t number, bool closeAfterwards = false);
     bool RemoveFile(uint8_t type, uint16_t handle, uint8_t number = 0);
-    bool DeleteTreeEntry(uint16_t index);
+    // Done only when the gauge answers "done" and the entry then reads as
+    // type 0 (or already did); "busy" is repeated, "refused" ends the step
+    // (DeleteRefused()). A lost answer is settled by reading the entry again.
+    bool DeleteTreeEntry(uint16_t index, int attempts = Attempts, int resyncMs = 500);
+    bool DeleteRefused() const { return FDeleteRefused; }
 
     // Puts the gauge into PC mode; with closeActiveBatch the active batch is
     // remembered and closed, to be opened again by LeavePCMode.
@@ -56,11 +60,13 @@ private:
     enum TAttemptResult { arDone, arFailed, arAbort };
     using TAttempt = std::function<TAttemptResult()>;
 
-    bool RunStep(const QString &text, int resyncMs, const TAttempt &attempt, const QString &okText = {});
+    bool RunStep(const QString &text, int resyncMs, const TAttempt &attempt, const QString &okText = {},
+                 int attempts = Attempts);
     // The command's own result, or the error check when it failed.
     TAttemptResult Checked(bool commandDone, int errorCheckMs);
 
     TGauge2 &FGauge;
     TTransferLog &FLog;
     int FRememberedActiveBatch = -1;
+    bool FDeleteRefused = false;
 };

@@ -3,6 +3,7 @@
 // simulator's state.
 
 #include "CliProcess.h"
+#include "GaugeRun.h"
 
 #include "sim/GaugeSimulator.h"
 #include "store/batch/BatchObject.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr int FrameLimit = 255;
 
 QJsonObject FindEntry(const QJsonArray &list, const QString &name)
 {
@@ -91,40 +91,6 @@ QString WriteFixture(const QString &path, const QString &name)
     EXPECT_TRUE(batch.SetModified(false)) << batch.LastError().toStdString();
     return path;
 }
-
-// One gauge for a test: gaugesim on a pseudo-terminal whose state is read
-// once it has ended.
-class TGaugeRun
-{
-public:
-    TGaugeRun(const QString &scenario, const QStringList &faults, const QString &dir)
-        : FDir(dir), FStateFile(dir + QStringLiteral("/state.json"))
-    {
-        FSim.emplace(scenario, faults, dir, QStringList{QStringLiteral("--state-out"), FStateFile});
-    }
-    bool Started() const { return FSim && FSim->Started; }
-
-    TCliRun Cli(const QStringList &args, const QString &program = QStringLiteral("dalvo7-cli"))
-    {
-        return RunCli(program, QStringList{QStringLiteral("--port"), QStringLiteral("serial:") + FSim->Link} + args, FDir);
-    }
-
-    // Ends the simulator and reads what it wrote.
-    QJsonObject State()
-    {
-        FSim.reset();
-        QFile file(FStateFile);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << FStateFile.toStdString();
-        const QJsonObject state = QJsonDocument::fromJson(file.readAll()).object();
-        EXPECT_LE(state[QStringLiteral("state")][QStringLiteral("largestRequest")].toInt(), FrameLimit);
-        return state;
-    }
-
-private:
-    QString FDir;
-    QString FStateFile;
-    std::optional<TSimProcess> FSim;
-};
 
 QStringList Changes(const QJsonObject &state, const QString &what)
 {

@@ -237,7 +237,29 @@ TEST(GaugeFileSteps, DeleteTreeEntryOnlyWhenItIsUsed)
 
     s.gauge.Answer(usedEntry);
     s.gauge.Answer(Bytes({0}));
+    s.gauge.Answer(freeEntry);
     ASSERT_TRUE(s.steps.DeleteTreeEntry(5));
-    EXPECT_EQ(s.link.LastRequest(), Bytes({198, 'T', 'D', 5, 0}));
+    EXPECT_EQ(CountRequests(s.gauge, Bytes({198, 'T', 'D'})), 1);
     EXPECT_EQ(LogLines(s.log).last(), QStringLiteral("Delete treepool entry > OK"));
+}
+
+// "done" counts only when the entry is then gone; "refused" ends the step
+// at once instead of counting the exchange as success.
+TEST(GaugeFileSteps, DeleteTreeEntryNeedsDoneAndAGoneEntry)
+{
+    TSimSteps refused;
+    ASSERT_TRUE(refused.link.Sim->Faults().Add(QStringLiteral("reply=01@FTD:1")));
+    EXPECT_FALSE(refused.steps.DeleteTreeEntry(9));
+    EXPECT_TRUE(refused.steps.DeleteRefused());
+    EXPECT_TRUE(refused.Model().IsLive(9));
+
+    TSimSteps busyThenLost;
+    ASSERT_TRUE(busyThenLost.link.Sim->Faults().AddAll({QStringLiteral("reply=02@FTD:1"), QStringLiteral("drop=FTD:2")}));
+    EXPECT_TRUE(busyThenLost.steps.DeleteTreeEntry(9));
+    EXPECT_FALSE(busyThenLost.Model().IsLive(9));
+
+    TSimSteps doneButStays;  // the gauge claims done but keeps the entry
+    ASSERT_TRUE(doneButStays.link.Sim->Faults().Add(QStringLiteral("reply=00@FTD:*")));
+    EXPECT_FALSE(doneButStays.steps.DeleteTreeEntry(9));
+    EXPECT_TRUE(doneButStays.Model().IsLive(9));
 }

@@ -112,10 +112,24 @@ TEST(SimFaults, LinkClosesAfterTheNamedRequest)
     EXPECT_EQ(closed, 1);
 }
 
+// A reply rule answers in the gauge's place: the delete is reported refused
+// (or busy) and not carried out; the next one is.
+TEST(SimFaults, ReplyRuleAnswersWithoutCarryingOut)
+{
+    TSimTestLink link;
+    ASSERT_TRUE(link.Sim->Faults().AddAll({QStringLiteral("reply=01@FTD:1"), QStringLiteral("reply=02@FTD:2")}));
+    EXPECT_EQ(Payload(link.Send(QStringLiteral("*FTD"), Word(9))), Bytes({1}));
+    EXPECT_EQ(Payload(link.Send(QStringLiteral("*FTD"), Word(9))), Bytes({2}));
+    EXPECT_TRUE(link.Model().IsLive(9));
+    EXPECT_EQ(Payload(link.Send(QStringLiteral("*FTD"), Word(9))), Bytes({0}));
+    EXPECT_FALSE(link.Model().IsLive(9));
+}
+
 TEST(SimFaults, MalformedRulesAreRefused)
 {
     TFaultPlan plan;
-    for (const char *rule : {"explode=1", "drop", "drop=0", "drop=x", "close=*", "delay=abc", "corrupt=:2"}) {
+    for (const char *rule : {"explode=1", "drop", "drop=0", "drop=x", "close=*", "delay=abc", "corrupt=:2", "reply=FTD:1",
+                             "reply=0@FTD:1", "reply=zz@FTD:1"}) {
         QString error;
         EXPECT_FALSE(plan.Add(QString::fromLatin1(rule), &error)) << rule;
         EXPECT_FALSE(error.isEmpty()) << rule;

@@ -125,12 +125,12 @@ const QStringList NotYetAvailable = {
     "ActionShowAPicture", "DirectImport", "ActionDialogScreen",
     "ActionFormatBold", "ActionFormatItalic", "ActionFormatUnderline", "ActionAlignLeft", "ActionAlignCenter",
     "ActionAlignRight", "ActionBullets",
-    "ActionZQParameter", "ActionNewDir", "ActionRename", "ActionDelete", "ActionInsertStructure",
 };
 
 // Off until the gauge explorer enables them by its action table; they then
 // lose the "not available" note.
-const QStringList OffUntilEnabled = {"ActionQuickInfo", "ActionDownload", "ActionNewBatch"};
+const QStringList OffUntilEnabled = {"ActionQuickInfo", "ActionDownload", "ActionNewBatch", "ActionNewDir",
+                                     "ActionRename", "ActionDelete", "ActionInsertStructure", "ActionZQParameter"};
 
 // Off until a batch is shown.
 const QStringList BatchActions = {"ActionBatchImport", "FileSaveAs1", "ActionExcelExport", "ActionCsvExport",

@@ -17,6 +17,7 @@
 #include "explorer/GaugeFileSteps.h"
 #include "explorer/NewBatchTarget.h"
 #include "explorer/ui/FormTransfer.h"
+#include "explorer/ui/GaugeTreeActions.h"
 #include "explorer/ui/GaugeTreeDelegate.h"
 #include "setup/ui/FormNewBatch.h"
 #include "sim/PortAddress.h"
@@ -108,6 +109,7 @@ TGaugeExplorerPane::TGaugeExplorerPane(TMainScreen &main)
 
     connect(main.Action(QStringLiteral("ActionDownload")), &QAction::triggered, this, [this] { Download(); });
     connect(main.Action(QStringLiteral("ActionNewBatch")), &QAction::triggered, this, [this] { NewBatch(); });
+    FTreeActions = new TGaugeTreeActions(main, *this);
     AskBatchName = [this] {
         return QInputDialog::getText(&FMain, tr("New batch"), tr("Name of the new batch:")).trimmed();
     };
@@ -389,6 +391,7 @@ void TGaugeExplorerPane::ApplyActions()
     FMain.Action(QStringLiteral("ActionDownload"))->setEnabled(ready && actions.Download.Available);
     FMain.Action(QStringLiteral("ActionQuickInfo"))->setEnabled(ready && actions.QuickInfo.Available);
     FMain.Action(QStringLiteral("ActionNewBatch"))->setEnabled(ready && actions.NewBatch.Available);
+    FTreeActions->Apply(ready, actions);
 }
 
 void TGaugeExplorerPane::BusyChanged(bool busy)

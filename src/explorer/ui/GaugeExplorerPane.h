@@ -11,6 +11,7 @@
 class QModelIndex;
 class TBatchObject;
 class TGaugeExplorer;
+class TGaugeTreeActions;
 class TGaugeTreeNode;
 class TMainScreen;
 class TZYKComm2Item;
@@ -63,6 +64,9 @@ public:
 
     TGaugeExplorer *Explorer() const { return FExplorer.get(); }
     TFormTransfer *TransferWindow() const { return FTransfer; }
+    TFormTransfer &ShowTransferWindow();
+    // New directory, rename, delete and the folder-structure insert.
+    TGaugeTreeActions &TreeActions() const { return *FTreeActions; }
     // Files written by the last download.
     const QStringList &DownloadedFiles() const { return FDownloaded; }
 
@@ -86,7 +90,6 @@ private:
     bool ReadCheckedDirectories();
     bool WriteNewBatch(const TBatchObject &batch, TGaugeTreeNode *target, const QString &name);
     void SaveLog();
-    TFormTransfer &ShowTransferWindow();
     // Batch and parameter-set files dragged from the file list onto the tree.
     bool TreeDropEvent(QEvent *event);
 
@@ -95,6 +98,7 @@ private:
     std::unique_ptr<TZYKComm2Item> FItem;
     std::unique_ptr<TGaugeExplorer> FExplorer;
     QPointer<TFormTransfer> FTransfer;
+    TGaugeTreeActions *FTreeActions = nullptr;
     QStringList FDownloaded;
     bool FConnecting = false;
     bool FRestoring = false;

@@ -229,7 +229,8 @@ TEST_F(MainScreenTest, MenusFollowTheActionTable)
 }
 
 // What has no handler yet is disabled and says so; the explorer's action
-// table can enable Download, Quick info and New batch but not the rest.
+// table can enable Download, Quick info, New batch and the tree editing but
+// not the rest.
 TEST_F(MainScreenTest, NoEnabledControlWithoutAnAction)
 {
     const auto notAvailable = [](const QString &tip) { return tip.contains(QStringLiteral("not available yet")); };
@@ -243,18 +244,14 @@ TEST_F(MainScreenTest, NoEnabledControlWithoutAnAction)
             EXPECT_FALSE(action->isEnabled()) << name;
             EXPECT_TRUE(notAvailable(action->toolTip())) << name;
         }
-        for (const char *name : {"btnZQParameter", "btnNewDir", "btnRename", "btnDelete",
-                                 "btnInsertTreeStructure"}) {
-            QToolButton *button = main->GaugePanel()->Button(QString::fromLatin1(name));
-            button->defaultAction()->setEnabled(true);
-            EXPECT_FALSE(button->isEnabled()) << name;
-            EXPECT_TRUE(notAvailable(button->toolTip())) << name;
-        }
         const struct
         {
             const char *button;
             const char *tip;
-        } explorerButtons[] = {{"btnDownload", "Download"}, {"btnQuickInfo", "Quick info"}, {"btnNewBatch", "New batch"}};
+        } explorerButtons[] = {{"btnDownload", "Download"},   {"btnQuickInfo", "Quick info"}, {"btnNewBatch", "New batch"},
+                               {"btnNewDir", "New directory"}, {"btnRename", "Rename"},        {"btnDelete", "Delete"},
+                               {"btnInsertTreeStructure", "Insert data structure from the cursor position"},
+                               {"btnZQParameter", "New Parameter"}};
         for (const auto &b : explorerButtons) {
             QToolButton *button = main->GaugePanel()->Button(QString::fromLatin1(b.button));
             EXPECT_FALSE(button->isEnabled()) << b.button;
