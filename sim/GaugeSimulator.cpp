@@ -6,15 +6,19 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QTimer>
+
+#include <cmath>
 
 namespace {
 
 constexpr quint8 GaugeAddress = 53;
 constexpr quint8 PcAddress = 127;
 constexpr quint8 DataOutputCommand = 'D';
+const QString DataOutputSwitch = QStringLiteral("ConfExtDataOut");
 
 QByteArray FrameBytes(const TBuffer &frame)
 {
@@ -61,11 +65,13 @@ std::unique_ptr<TGaugeSimulator> TGaugeSimulator::FromScenario(const QString &pa
     }
     auto sim = std::make_unique<TGaugeSimulator>();
     QString why;
-    if (!TScenario::Load(document.object(), sim->Model(), sim->Faults(), &why)) {
+    if (!TScenario::Load(document.object(), sim->Model(), sim->Faults(), &why)
+        || !sim->FDataOutput.Load(document.object().value(QStringLiteral("dataOutput")), &why)) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(file, why);
         return nullptr;
     }
+    sim->StartDataOutput();
     return sim;
 }
 
@@ -171,9 +177,12 @@ void TGaugeSimulator::HandleRequest(const TTelegramData &telegram, int frameLeng
     } else if (fault.Repeat && FLastAnswers.contains(name)) {
         answer = FLastAnswers.value(name);
     } else {
+        const bool outputWas = DataOutputOn();
         answer = FServer.Handle(command, data);
         if (name == QLatin1String("*SGB") && FBaud > 0)
             FBaud = 115200;
+        if (DataOutputOn() != outputWas)
+            FDataOutputSwitches.append(FModel->Eeprom.value(DataOutputSwitch).Value);
     }
     if (fault.TruncateTo >= 0 && answer.Kind == TSimAnswer::akAnswer)
         answer.Payload.truncate(fault.TruncateTo);
@@ -204,6 +213,11 @@ void TGaugeSimulator::HandleRequest(const TTelegramData &telegram, int frameLeng
         text += QStringLiteral(" [%1]").arg(fault.Text());
     Trace(QStringLiteral("<"), text, frame);
     Emit(fault.Drop ? QByteArray() : frame, frameLength, fault.DelayMs, fault.Close);
+    // Key "O" measures, after the key's answer went out.
+    if (name == QLatin1String("*K") && data == "O" && answer.Kind == TSimAnswer::akAnswer) {
+        const double base = FModel->LastReading > 0 ? FModel->LastReading : 120.0;
+        Measure(std::round((base + 1.7 + (FModel->ReadingsMeasured % 5) * 0.6) * 10) / 10);
+    }
 }
 
 void TGaugeSimulator::SetResponder(quint8 address, TResponder responder)
@@ -290,28 +304,73 @@ void TGaugeSimulator::Emit(const QByteArray &bytes, int requestLength, int delay
 void TGaugeSimulator::Measure(double micrometres)
 {
     const int number = FModel->Measure(micrometres);
+    FModel->DisplayValue.clear();
+    SendDataOutput(QStringLiteral("%1 %2 %3").arg(number).arg(micrometres, 0, 'f', 1).arg(FModel->UnitText).toLatin1());
+}
+
+void TGaugeSimulator::SendDataOutput(const QByteArray &text)
+{
     if (!DataOutputOn())
         return;
-    const QString text = QStringLiteral("%1 %2 %3").arg(number).arg(micrometres, 0, 'f', 1).arg(FModel->UnitText);
+    // Bytes that would break the framing or pass for an encoded payload go
+    // 7-bit encoded, which the starred command byte asks for.
+    bool encode = false;
+    for (char c : text)
+        encode = encode || quint8(c) >= 0x80 || c == 4 || c == 5;
     TBuffer request;
-    request.Append(DataOutputCommand);
-    request.Append(text.toLatin1());
+    request.Append(quint8(DataOutputCommand | (encode ? 0x80 : 0)));
+    request.Append(text);
     TBuffer frame;
     if (BuildFrame(FCodec, fkRequest, 0, request, frame) != emNone)
         return;
-    Trace(QStringLiteral("<"), QStringLiteral("data output \"%1\"").arg(text), FrameBytes(frame));
+    FDataOutputSent.append(QString::fromLatin1(text));
+    Trace(QStringLiteral("<"), QStringLiteral("data output \"%1\"").arg(QString::fromLatin1(text)), FrameBytes(frame));
     Emit(FrameBytes(frame), 0, 0, false);
 }
 
 bool TGaugeSimulator::DataOutputOn() const
 {
-    auto it = FModel->Eeprom.constFind(QStringLiteral("ConfExtDataOut"));
+    auto it = FModel->Eeprom.constFind(DataOutputSwitch);
     return it == FModel->Eeprom.cend() || it->Value == 2;
+}
+
+void TGaugeSimulator::StartDataOutput()
+{
+    if (FDataOutput.Empty())
+        return;
+    FDataOutputTimer.disconnect();
+    connect(&FDataOutputTimer, &QTimer::timeout, this, [this] {
+        if (!DataOutputOn())
+            return;
+        const TDataOutputPlan::TItem *item = FDataOutput.Next();
+        if (!item) {
+            FDataOutputTimer.stop();
+            return;
+        }
+        if (item->Reading) {
+            Measure(*item->Reading);
+            return;
+        }
+        // A text shows on the display as the gauge would show its value.
+        const QList<QByteArray> words = item->Text.simplified().split(' ');
+        FModel->DisplayValue = QString::fromLatin1(words.size() >= 2 ? words[1] : words[0]).left(8);
+        SendDataOutput(item->Text);
+    });
+    FDataOutputTimer.start(FDataOutput.IntervalMs());
 }
 
 QJsonObject TGaugeSimulator::State() const
 {
-    return TScenario::Save(*FModel);
+    QJsonObject json = TScenario::Save(*FModel);
+    QJsonObject state = json.value(QStringLiteral("state")).toObject();
+    QJsonArray switches;
+    for (int value : FDataOutputSwitches)
+        switches.append(value);
+    state.insert(QStringLiteral("dataOutput"), QJsonObject{{QStringLiteral("on"), DataOutputOn()},
+                                                           {QStringLiteral("switches"), switches},
+                                                           {QStringLiteral("sent"), QJsonArray::fromStringList(FDataOutputSent)}});
+    json.insert(QStringLiteral("state"), state);
+    return json;
 }
 
 bool TGaugeSimulator::WriteState(const QString &path, QString *error) const
