@@ -464,7 +464,9 @@ TErrMsg TZYKComm2Item::Exchange(const TBuffer &request, TTelegramData &answer)
         result = emTimeout;
         while (TMsClock::Elapsed(start, NowMs()) < FReceiveTimeout) {
             TTelegramData telegram;
-            if (TakeReply(telegram)) {
+            // A request of the gauge's own (its data output) is no answer:
+            // it goes to OnTelegram, and the wait goes on.
+            if (TakeReply(telegram) && telegram.Kind != fkRequest) {
                 if (telegram.Kind == fkNak && telegram.DestAdr == 255)
                     break;  // the gauge asks for a repeat
                 answer = telegram;

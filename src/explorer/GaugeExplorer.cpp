@@ -1,5 +1,7 @@
 #include "GaugeExplorer.h"
 
+#include "store/tagged/QelTextForms.h"
+
 #include "ExplorerModel.h"
 #include "TreeLevelWalk.h"
 
@@ -38,7 +40,8 @@ QString ReplyText(const TBuffer &reply)
     QByteArray bytes;
     for (int k = 1; k <= reply.Count() && reply[k] != 0; ++k)
         bytes.append(char(reply[k]));
-    return QString::fromUtf8(bytes);
+    // The gauge's texts are 8-bit (its unit "µm" is one byte).
+    return AnsiToString(bytes);
 }
 
 QByteArray NameStart(const QString &name)
