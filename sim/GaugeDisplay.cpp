@@ -130,8 +130,8 @@ TScreenLayout Layout(const TGaugeModel &model, int width, int height)
     const int scale = width == 128 ? 1 : 2;
     const int headerHeight = 8 * scale;
     const int page = model.DisplayPage;
-    // Header: light grey bar (black on the monochrome panel) with white text.
-    screen.Bands.push_back({0, headerHeight, 1});
+    // Header: a black bar with white text.
+    screen.Bands.push_back({0, headerHeight, 3});
     screen.Texts.push_back({PageTitle(page), 3, 2 * scale - 1, scale, 0});
     const QString count = QString::number(model.ReadingsMeasured);
     screen.Texts.push_back({count, width - 3 - int(count.size()) * 4 * scale, 2 * scale - 1, scale, 0});
