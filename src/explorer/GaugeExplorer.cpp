@@ -1,13 +1,12 @@
 #include "GaugeExplorer.h"
 
-#include "store/tagged/QelTextForms.h"
-
 #include "ExplorerModel.h"
 #include "TreeLevelWalk.h"
 
 #include "app/UserDialog.h"
 #include "comm/TransactionSettingsGuard.h"
 #include "comm/ports/GaugePort.h"
+#include "store/tagged/QelTextForms.h"
 
 #include <QScopedValueRollback>
 
