@@ -127,3 +127,20 @@ TEST_F(FormDirectTest, CancelAsksOnlyWithReadings)
     EXPECT_EQ(Form->result(), QDialog::Rejected);
     EXPECT_TRUE(Form->SavedFile().isEmpty());
 }
+
+TEST_F(FormDirectTest, ALostLinkIsSaidAndTheReadingsCanStillBeSaved)
+{
+    F->Sim->SendDataOutput("1 120.5 um");
+    Settle();
+    F->Item.Close();
+    QTest::qWait(400);
+    EXPECT_EQ(F->Dialog.messages, QStringList{TDirectImport::LinkLostText});
+    EXPECT_TRUE(Form->findChild<QLabel *>(QStringLiteral("LabelNote"))->isVisible());
+    F->Dialog.saveFiles << Dir.filePath(QStringLiteral("kept.dv7"));
+    Click("btnOk");
+    EXPECT_EQ(Form->result(), QDialog::Accepted);
+    TBatchObject batch(Form->SavedFile());
+    EXPECT_EQ(batch.Series(0).Readings.size(), 1u);
+    Form.reset();
+    EXPECT_FALSE(Import->Finish()); // the output could not be set back
+}
