@@ -22,6 +22,10 @@ TDirectImport::TDirectImport(TGaugeExplorer &explorer, int baseUnit) : FExplorer
 {
     const TGaugeTreeNode *root = explorer.Root();
     FList = std::make_unique<TDirectImportList>(root ? root->Data.UnitText : QString(), explorer.Dialog());
+    FList->OnAdded = [this](const TDirectReading &reading) {
+        if (OnReading)
+            OnReading(reading);
+    };
 }
 
 TDirectImport::~TDirectImport()
@@ -72,9 +76,7 @@ void TDirectImport::TelegramReceived(const TTelegramData &telegram)
 {
     if (FFinished || telegram.Kind != fkRequest)
         return;
-    const TDirectReading &reading = FList->Receive(BufferToString(telegram.Data));
-    if (OnReading)
-        OnReading(reading);
+    FList->Receive(BufferToString(telegram.Data));
 }
 
 QString TDirectImport::GaugeText() const

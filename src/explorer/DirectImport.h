@@ -42,7 +42,7 @@ public:
 
     TDirectImportList &List() { return *FList; }
     const TDirectImportList &List() const { return *FList; }
-    // Called for every reading added, after the sync check.
+    // Called for every reading added, before the sync check.
     std::function<void(const TDirectReading &)> OnReading;
     // A kind-2 telegram is a data-output text. (Connected to the link by Start.)
     void TelegramReceived(const TTelegramData &telegram);

@@ -48,6 +48,8 @@ const TDirectReading &TDirectImportList::Receive(const QString &text)
     reading.Value = parsed.Value;
     reading.Unit = parsed.Unit.isEmpty() ? FDefaultUnit : parsed.Unit;
     FReadings.push_back(reading);
+    if (OnAdded)
+        OnAdded(FReadings.back());
     CheckSync();
     return FReadings.back();
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -41,8 +42,10 @@ public:
 
     TDirectImportList(QString defaultUnit, IUserDialog &dialog) : FDefaultUnit(std::move(defaultUnit)), FDialog(dialog) {}
 
-    // A data-output text: the reading is added and the sync check runs.
+    // A data-output text: the reading is added, OnAdded shows it, then the
+    // sync check runs (its warning comes after the reading is on screen).
     const TDirectReading &Receive(const QString &text);
+    std::function<void(const TDirectReading &)> OnAdded;
     // Removes reading index; the readings are numbered 1, 2, 3 ... again
     // when any number came from the list. Returns the index to select
     // next (-1 for an empty list).

@@ -81,9 +81,13 @@ TEST(DirectImportList, AGapWarnsOnceAndDeletingRestoresTheSync)
 {
     ScriptedUserDialog dialog;
     TDirectImportList list(QStringLiteral("um"), dialog);
+    // Each reading is shown before the warning about it.
+    QList<qsizetype> warningsWhenShown;
+    list.OnAdded = [&](const TDirectReading &) { warningsWhenShown << dialog.messages.size(); };
     for (const char *text : {"1 10.0 um", "2 11.0 um", "4 12.0 um", "5 13.0 um"})
         list.Receive(QString::fromLatin1(text));
     EXPECT_EQ(dialog.messages, QStringList{TDirectImportList::OutOfSyncText});
+    EXPECT_EQ(warningsWhenShown, QList<qsizetype>({0, 0, 0, 1}));
     EXPECT_TRUE(list.OutOfSync());
 
     EXPECT_EQ(list.Delete(3), 2); // "5": the last one is selected next
