@@ -24,6 +24,8 @@ struct TExplorerSession
     std::unique_ptr<TZYKComm2Item> Item;
     std::unique_ptr<TConsoleDialog> Dialog;
     std::unique_ptr<TGaugeExplorer> Explorer;
+    // Off for the clean-up after Ctrl+C ended the work (it still talks to the gauge).
+    bool CancelOnInterrupt = true;
 
     bool Open(TCliContext &context)
     {
@@ -42,7 +44,7 @@ struct TExplorerSession
         CatchInterrupt();
         Item->SetIdleHook([this] {
             QCoreApplication::processEvents();
-            if (InterruptRequested() && Explorer)
+            if (InterruptRequested() && Explorer && CancelOnInterrupt)
                 Explorer->Cancel();
         });
         Dialog = std::make_unique<TConsoleDialog>(context.err);

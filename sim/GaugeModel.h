@@ -157,6 +157,8 @@ public:
     bool SensorServiceMode = false;  // "SSSE"/"SSSD": the sensor answers at its own address
     QStringList KeysPressed;
     int MenuLine = 0;
+    int DisplayPage = 0;             // 0 the reading, 1..3 the pages of keys "1".."3"
+    QString DisplayValue;            // the reading as shown; empty: LastReading
     quint16 ActiveBatch = NoEntry;   // tree index
     int BaudSwitches = 0;            // "*SGB" requests seen
     double LastReading = 0;

@@ -117,10 +117,7 @@ TSimAnswer TGaugeServer::Dispatch(quint8 commandByte, const QByteArray &d, bool 
             if (!d.isEmpty()) {
                 const QString key = QString::fromLatin1(d);
                 FModel.KeysPressed.append(key);
-                if (key == QLatin1String("U"))
-                    --FModel.MenuLine;
-                else if (key == QLatin1String("D"))
-                    ++FModel.MenuLine;
+                PressKey(key);
                 return Ok();
             }
             break;
@@ -134,6 +131,23 @@ TSimAnswer TGaugeServer::Dispatch(quint8 commandByte, const QByteArray &d, bool 
     nak.Kind = TSimAnswer::akNakToSender;
     nak.NakCode = sncUnknownCommand;
     return nak;
+}
+
+// "U"/"D" move the menu line, "1".."3" open a page, "E" goes back to the
+// reading. "O" takes a reading: the simulator measures after the answer.
+void TGaugeServer::PressKey(const QString &key)
+{
+    if (key == QLatin1String("U")) {
+        --FModel.MenuLine;
+    } else if (key == QLatin1String("D")) {
+        ++FModel.MenuLine;
+    } else if (key.size() == 1 && key[0] >= u'1' && key[0] <= u'3') {
+        FModel.DisplayPage = key[0].digitValue();
+        FModel.MenuLine = 0;
+    } else if (key == QLatin1String("E") || key == QLatin1String("O")) {
+        FModel.DisplayPage = 0;
+        FModel.MenuLine = 0;
+    }
 }
 
 TSimAnswer TGaugeServer::FileCommand(const QByteArray &d)

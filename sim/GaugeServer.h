@@ -50,6 +50,7 @@ public:
 private:
     TSimAnswer Dispatch(quint8 commandByte, const QByteArray &data, bool &setsErrorByte);
     TSimAnswer FileCommand(const QByteArray &d);
+    void PressKey(const QString &key);
     TSimAnswer TreeGet(const QByteArray &query, quint16 index);
     TSimAnswer TreeInfo(bool longForm);
     TSimAnswer TreeInsert(const QByteArray &d);

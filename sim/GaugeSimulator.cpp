@@ -6,11 +6,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -18,6 +20,7 @@ constexpr quint8 GaugeAddress = 53;
 constexpr quint8 PcAddress = 127;
 constexpr quint8 SensorAddress = 99;
 constexpr quint8 DataOutputCommand = 'D';
+const QString DataOutputSwitch = QStringLiteral("ConfExtDataOut");
 
 QByteArray FrameBytes(const TBuffer &frame)
 {
@@ -69,12 +72,13 @@ std::unique_ptr<TGaugeSimulator> TGaugeSimulator::FromScenario(const QString &pa
             *error = QStringLiteral("%1: %2").arg(file, why);
         return nullptr;
     }
+    sim->StartDataOutput();
     return sim;
 }
 
 bool TGaugeSimulator::LoadScenario(const QJsonObject &json, QString *error)
 {
-    if (!TScenario::Load(json, *FModel, FFaults, error))
+    if (!TScenario::Load(json, *FModel, FFaults, error) || !FDataOutput.Load(json.value(QStringLiteral("dataOutput")), error))
         return false;
     const QJsonValue sensor = json.value(QStringLiteral("ultrasonicSensor"));
     if (sensor.isObject())
@@ -188,9 +192,12 @@ void TGaugeSimulator::HandleRequest(const TTelegramData &telegram, int frameLeng
     } else if (fault.Repeat && FLastAnswers.contains(name)) {
         answer = FLastAnswers.value(name);
     } else {
+        const bool outputWas = DataOutputOn();
         answer = FServer.Handle(command, data);
         if (name == QLatin1String("*SGB") && FBaud > 0)
             FBaud = 115200;
+        if (DataOutputOn() != outputWas)
+            FDataOutputSwitches.append(FModel->Eeprom.value(DataOutputSwitch).Value);
     }
     if (fault.TruncateTo >= 0 && answer.Kind == TSimAnswer::akAnswer)
         answer.Payload.truncate(fault.TruncateTo);
@@ -221,6 +228,11 @@ void TGaugeSimulator::HandleRequest(const TTelegramData &telegram, int frameLeng
         text += QStringLiteral(" [%1]").arg(fault.Text());
     Trace(QStringLiteral("<"), text, frame);
     Emit(fault.Drop ? QByteArray() : frame, frameLength, fault.DelayMs, fault.Close);
+    // Key "O" measures, after the key's answer went out.
+    if (name == QLatin1String("*K") && data == "O" && answer.Kind == TSimAnswer::akAnswer) {
+        const double base = FModel->LastReading > 0 ? FModel->LastReading : 120.0;
+        Measure(std::round((base + 1.7 + (FModel->ReadingsMeasured % 5) * 0.6) * 10) / 10);
+    }
 }
 
 void TGaugeSimulator::SetResponder(quint8 address, TResponder responder, TNamer namer)
@@ -341,31 +353,75 @@ void TGaugeSimulator::Emit(const QByteArray &bytes, int requestLength, int delay
 void TGaugeSimulator::Measure(double micrometres)
 {
     const int number = FModel->Measure(micrometres);
+    FModel->DisplayValue.clear();
+    SendDataOutput(QStringLiteral("%1 %2 %3").arg(number).arg(micrometres, 0, 'f', 1).arg(FModel->UnitText).toLatin1());
+}
+
+void TGaugeSimulator::SendDataOutput(const QByteArray &text)
+{
     if (!DataOutputOn())
         return;
-    const QString text = QStringLiteral("%1 %2 %3").arg(number).arg(micrometres, 0, 'f', 1).arg(FModel->UnitText);
+    // Bytes that would break the framing or pass for an encoded payload go
+    // 7-bit encoded, which the starred command byte asks for.
+    bool encode = false;
+    for (char c : text)
+        encode = encode || quint8(c) >= 0x80 || c == 4 || c == 5;
     TBuffer request;
-    request.Append(DataOutputCommand);
-    request.Append(text.toLatin1());
+    request.Append(quint8(DataOutputCommand | (encode ? 0x80 : 0)));
+    request.Append(text);
     TBuffer frame;
     if (BuildFrame(FCodec, fkRequest, 0, request, frame) != emNone)
         return;
-    Trace(QStringLiteral("<"), QStringLiteral("data output \"%1\"").arg(text), FrameBytes(frame));
+    FDataOutputSent.append(QString::fromLatin1(text));
+    Trace(QStringLiteral("<"), QStringLiteral("data output \"%1\"").arg(QString::fromLatin1(text)), FrameBytes(frame));
     Emit(FrameBytes(frame), 0, 0, false);
 }
 
 bool TGaugeSimulator::DataOutputOn() const
 {
-    auto it = FModel->Eeprom.constFind(QStringLiteral("ConfExtDataOut"));
+    auto it = FModel->Eeprom.constFind(DataOutputSwitch);
     return it == FModel->Eeprom.cend() || it->Value == 2;
+}
+
+void TGaugeSimulator::StartDataOutput()
+{
+    if (FDataOutput.Empty())
+        return;
+    FDataOutputTimer.disconnect();
+    connect(&FDataOutputTimer, &QTimer::timeout, this, [this] {
+        if (!DataOutputOn())
+            return;
+        const TDataOutputPlan::TItem *item = FDataOutput.Next();
+        if (!item) {
+            FDataOutputTimer.stop();
+            return;
+        }
+        if (item->Reading) {
+            Measure(*item->Reading);
+            return;
+        }
+        // A text shows on the display as the gauge would show its value.
+        const QList<QByteArray> words = item->Text.simplified().split(' ');
+        FModel->DisplayValue = QString::fromLatin1(words.size() >= 2 ? words[1] : words[0]).left(8);
+        SendDataOutput(item->Text);
+    });
+    FDataOutputTimer.start(FDataOutput.IntervalMs());
 }
 
 QJsonObject TGaugeSimulator::State() const
 {
-    QJsonObject state = TScenario::Save(*FModel);
+    QJsonObject json = TScenario::Save(*FModel);
     if (FSensor)
-        state.insert(QStringLiteral("ultrasonicSensor"), FSensor->State());
-    return state;
+        json.insert(QStringLiteral("ultrasonicSensor"), FSensor->State());
+    QJsonObject state = json.value(QStringLiteral("state")).toObject();
+    QJsonArray switches;
+    for (int value : FDataOutputSwitches)
+        switches.append(value);
+    state.insert(QStringLiteral("dataOutput"), QJsonObject{{QStringLiteral("on"), DataOutputOn()},
+                                                           {QStringLiteral("switches"), switches},
+                                                           {QStringLiteral("sent"), QJsonArray::fromStringList(FDataOutputSent)}});
+    json.insert(QStringLiteral("state"), state);
+    return json;
 }
 
 bool TGaugeSimulator::WriteState(const QString &path, QString *error) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataOutputPlan.h"
 #include "FaultPlan.h"
 #include "GaugeModel.h"
 #include "GaugeServer.h"
@@ -13,6 +14,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
+#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -84,7 +86,12 @@ public:
     // A reading measured on the gauge: stored in the active batch and, when
     // the data output is on, sent as a kind-2 telegram ("12 25.4 um").
     void Measure(double micrometres);
+    // A data-output text sent as it stands (Latin-1), when the output is on.
+    void SendDataOutput(const QByteArray &text);
     bool DataOutputOn() const;
+    // The scenario's data output: one item per interval while the output is on.
+    TDataOutputPlan &DataOutput() { return FDataOutput; }
+    void StartDataOutput();
 
     QJsonObject State() const;
     bool WriteState(const QString &path, QString *error = nullptr) const;
@@ -123,4 +130,8 @@ private:
     };
     std::map<quint8, TOtherDevice> FResponders;
     std::unique_ptr<TUltrasonicSensor> FSensor;
+    TDataOutputPlan FDataOutput;
+    QTimer FDataOutputTimer;
+    QVector<int> FDataOutputSwitches; // every value the data-output switch took
+    QStringList FDataOutputSent;
 };

@@ -274,6 +274,9 @@ bool TLoader::Run(const QJsonObject &json)
     M.PcMode = state.value(QStringLiteral("pcMode")).toBool(false);
     M.LastReading = state.value(QStringLiteral("lastReading")).toDouble(0);
     M.ReadingsMeasured = state.value(QStringLiteral("readingsMeasured")).toInt(0);
+    M.MenuLine = state.value(QStringLiteral("menuLine")).toInt(0);
+    M.DisplayPage = state.value(QStringLiteral("displayPage")).toInt(0);
+    M.DisplayValue = state.value(QStringLiteral("displayValue")).toString();
     if (!state.contains(QStringLiteral("lastReading")) && M.IsLive(M.ActiveBatch)) {
         // The display starts with the active batch's last reading.
         const quint16 handle = M.Slots()[M.ActiveBatch].Handle;
@@ -635,7 +638,10 @@ QJsonObject TScenario::Save(const TGaugeModel &m)
                       {QStringLiteral("readingsMeasured"), m.ReadingsMeasured},
                       {QStringLiteral("baudSwitches"), m.BaudSwitches},
                       {QStringLiteral("largestRequest"), m.LargestRequest},
-                      {QStringLiteral("keys"), QJsonArray::fromStringList(m.KeysPressed)}};
+                      {QStringLiteral("keys"), QJsonArray::fromStringList(m.KeysPressed)},
+                      {QStringLiteral("menuLine"), m.MenuLine},
+                      {QStringLiteral("displayPage"), m.DisplayPage},
+                      {QStringLiteral("displayValue"), m.DisplayValue}};
 
     QJsonObject json{{QStringLiteral("gauge"), gauge},
                      {QStringLiteral("sensor"), sensor},

@@ -552,9 +552,14 @@ void TZYKComm2Item::HandleFrame(const TBuffer &frame, const TBuffer &emptied)
         // answer already sees it as bad.
         if (result == emBadCheckSum)
             ++FBadCheckSums;
-        FReplySlot = telegram;
-        FReplySlot.Received = 1;
-        FReplyReceived.store(1);
+        // A request of the gauge's own (its data output) is no answer: it
+        // only goes to OnTelegram, so it can neither pass for the answer a
+        // transaction waits for nor overwrite one that arrived just before.
+        if (telegram.Kind != fkRequest) {
+            FReplySlot = telegram;
+            FReplySlot.Received = 1;
+            FReplyReceived.store(1);
+        }
     }
     WakeWaiter();
     RunOnOwnThread([this, telegram, emptied, result] {

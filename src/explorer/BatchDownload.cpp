@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <cmath>
@@ -322,13 +323,14 @@ bool TBatchDownload::ReadBatchParameters(TGaugeTreeNode *node, TBatchObject &bat
         batch.SetInteger(TBatchObject::ifTargetNumber, FValue[1]);
     if (ReadParam(QStringLiteral("ParMeasMode"), 0) == prValue && FValue.Count() == 1)
         batch.SetInteger(TBatchObject::ifMeasMode, FValue[1]);
-    if (ReadParam(QStringLiteral("ParGetTime"), 0) == prValue && FValue.Count() == 1 && FValue[1] < 2)
+    if (!FImport && ReadParam(QStringLiteral("ParGetTime"), 0) == prValue && FValue.Count() == 1 && FValue[1] < 2)
         batch.SetTimeStamp(FValue[1] == 1);
     FTargetNumber = batch.TargetNumber();
     FTimeStamp = batch.TimeStamp();
 
     seriesCount = 1;
-    if (ReadByte(QStringLiteral("ParMaxBatch"), 0, value) && value >= 2 && ReadByte(QStringLiteral("ParLayer"), 0, value)) {
+    if (!FImport && ReadByte(QStringLiteral("ParMaxBatch"), 0, value) && value >= 2
+        && ReadByte(QStringLiteral("ParLayer"), 0, value)) {
         if (FSensorFlags & sfUltrasonic)
             seriesCount = value > 1 ? value : 6;
         else
@@ -347,7 +349,7 @@ bool TBatchDownload::ReadBatchParameters(TGaugeTreeNode *node, TBatchObject &bat
         batch.SetInteger(TBatchObject::ifCalTypeNumber, value);
         batch.SetText(TBatchObject::tfCalTypeText, CalibrationMethodText(value, hall));
     }
-    if ((FSensorFlags & sfUltrasonic) && ReadWord(QStringLiteral("ZQParSetHdl"), 0, value) && FValue.Count() == 2 && value != 0)
+    if (!FImport && (FSensorFlags & sfUltrasonic) && ReadWord(QStringLiteral("ZQParSetHdl"), 0, value) && FValue.Count() == 2 && value != 0)
         batch.SetText(TBatchObject::tfCalTypeText, ParameterSetName(quint16(value)));
     if (ReadByte(QStringLiteral("ParBlkSize"), 0, value))
         batch.SetInteger(TBatchObject::ifBlockSize, value);
@@ -398,7 +400,7 @@ bool TBatchDownload::ReadSeriesLimits(TBatchObject &batch, int seriesCount)
 bool TBatchDownload::ReadCalibrations(TBatchObject &batch)
 {
     const bool hall = FSensorFlags & sfHall;
-    const int points = FRoot->GaugeGroup == 3 ? 5 : 3;
+    const int points = FImport ? TCalibrationData::PointCount : FRoot->GaugeGroup == 3 ? 5 : 3;
     std::vector<int> numbers = hall ? std::vector<int>{FTargetNumber + 1} : std::vector<int>{1, 2};
     TCalibrationData &cal = batch.CalibrationData();
     for (const int number : numbers) {
@@ -451,6 +453,28 @@ bool TBatchDownload::ReadCalibrations(TBatchObject &batch)
         }
     }
     return true;
+}
+
+bool TBatchDownload::ReadImportParameters(quint16 handle, TBatchObject &batch)
+{
+    TGaugeTreeNode *root = FExplorer.Root();
+    if (!root)
+        return false;
+    FRoot = &root->Data;
+    FSensorFlags = FRoot->SensorFlags;
+    FTargetNumber = batch.TargetNumber();
+    FCalTypeNumber = 0;
+    FTimeStamp = false;
+    const QScopedValueRollback importing(FImport, true);
+    if (!FExplorer.OpenFileChecked(3, handle, 0)) {
+        FExplorer.Steps().CloseFile();
+        ReadingError();
+        return false;
+    }
+    int seriesCount = 1;
+    const bool complete = ReadBatchParameters(root, batch, seriesCount);
+    FExplorer.Steps().CloseFile();
+    return complete;
 }
 
 // ---- readings

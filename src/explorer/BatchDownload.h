@@ -56,6 +56,12 @@ public:
     // is reported once and left out.
     QString DefaultNotesFile;
 
+    // The parameters and calibrations of the batch with handle, as live
+    // readings take them: one series, no time stamps, layers or parameter
+    // set, all six calibration points. False when the parameter file could
+    // not be opened or a required parameter was not answered.
+    bool ReadImportParameters(quint16 handle, TBatchObject &batch);
+
     // The node's ancestors that are directories, each followed by "\".
     static QString DirectoryPart(const TGaugeTreeNode *node);
     // The names of the same directories, top first.
@@ -98,4 +104,5 @@ private:
     int FCalTypeNumber = 0;
     bool FTimeStamp = false;
     std::optional<QByteArray> FDefaultNotes;   // read at the first batch
+    bool FImport = false;                      // ReadImportParameters is reading
 };

@@ -6,6 +6,7 @@
 #include "app/UserDialog.h"
 #include "comm/TransactionSettingsGuard.h"
 #include "comm/ports/GaugePort.h"
+#include "store/tagged/QelTextForms.h"
 
 #include <QScopedValueRollback>
 
@@ -38,7 +39,8 @@ QString ReplyText(const TBuffer &reply)
     QByteArray bytes;
     for (int k = 1; k <= reply.Count() && reply[k] != 0; ++k)
         bytes.append(char(reply[k]));
-    return QString::fromUtf8(bytes);
+    // The gauge's texts are 8-bit (its unit "µm" is one byte).
+    return AnsiToString(bytes);
 }
 
 QByteArray NameStart(const QString &name)

@@ -111,6 +111,11 @@ public:
     // Everything back to "no gauge".
     void Reset();
 
+    // Switches the gauge's data output to wantOn (up to three attempts);
+    // changed tells whether it had to be switched. False when the switch
+    // could not be read or set.
+    bool DataOutputCheck(bool wantOn, bool &changed);
+
 signals:
     void busyChanged(bool busy);
     void treeChanged();
@@ -124,7 +129,6 @@ private:
     bool SessionAnswered();
     bool Probe(int pings);
     bool Identify(TTreeData &root, bool &accepted);
-    bool DataOutputCheck(bool wantOn, bool &changed);
     bool ReadParamTable(TGauge2ParamList &list);
     void RecordExpansion(TGaugeTreeNode *node);
     void RestoreExpansion(TGaugeTreeNode *node);

@@ -122,7 +122,7 @@ const QStringList ShellToolBarTable = {
 // that no enabling elsewhere (a switch, a state table) turns them on while
 // they do nothing; a feature that lands takes its actions out of this list.
 const QStringList NotYetAvailable = {
-    "ActionShowAPicture", "DirectImport", "ActionDialogScreen",
+    "ActionShowAPicture", "ActionDialogScreen",
     "ActionFormatBold", "ActionFormatItalic", "ActionFormatUnderline", "ActionAlignLeft", "ActionAlignCenter",
     "ActionAlignRight", "ActionBullets",
 };
@@ -130,7 +130,8 @@ const QStringList NotYetAvailable = {
 // Off until the gauge explorer enables them by its action table; they then
 // lose the "not available" note.
 const QStringList OffUntilEnabled = {"ActionQuickInfo", "ActionDownload", "ActionNewBatch", "ActionNewDir",
-                                     "ActionRename", "ActionDelete", "ActionInsertStructure", "ActionZQParameter"};
+                                     "ActionRename", "ActionDelete", "ActionInsertStructure", "ActionZQParameter",
+                                     "DirectImport"};
 
 // Off until a batch is shown.
 const QStringList BatchActions = {"ActionBatchImport", "FileSaveAs1", "ActionExcelExport", "ActionCsvExport",

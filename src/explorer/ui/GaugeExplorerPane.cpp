@@ -16,9 +16,12 @@
 #include "explorer/GaugeExplorer.h"
 #include "explorer/GaugeFileSteps.h"
 #include "explorer/NewBatchTarget.h"
+#include "explorer/DirectImport.h"
+#include "explorer/ui/FormDirect.h"
 #include "explorer/ui/FormTransfer.h"
 #include "explorer/ui/GaugeTreeActions.h"
 #include "explorer/ui/GaugeTreeDelegate.h"
+#include "setup/ui/FormGaugeControl.h"
 #include "setup/ui/FormNewBatch.h"
 #include "sim/PortAddress.h"
 #include "store/batch/BatchObject.h"
@@ -110,6 +113,8 @@ TGaugeExplorerPane::TGaugeExplorerPane(TMainScreen &main)
     connect(main.Action(QStringLiteral("ActionDownload")), &QAction::triggered, this, [this] { Download(); });
     connect(main.Action(QStringLiteral("ActionNewBatch")), &QAction::triggered, this, [this] { NewBatch(); });
     FTreeActions = new TGaugeTreeActions(main, *this);
+    connect(main.Action(QStringLiteral("DirectImport")), &QAction::triggered, this, [this] { DirectImport(); });
+    main.GaugePanel()->GaugeImage()->installEventFilter(this);
     AskBatchName = [this] {
         return QInputDialog::getText(&FMain, tr("New batch"), tr("Name of the new batch:")).trimmed();
     };
@@ -392,6 +397,7 @@ void TGaugeExplorerPane::ApplyActions()
     FMain.Action(QStringLiteral("ActionQuickInfo"))->setEnabled(ready && actions.QuickInfo.Available);
     FMain.Action(QStringLiteral("ActionNewBatch"))->setEnabled(ready && actions.NewBatch.Available);
     FTreeActions->Apply(ready, actions);
+    FMain.Action(QStringLiteral("DirectImport"))->setEnabled(ready && actions.DirectImport.Available);
 }
 
 void TGaugeExplorerPane::BusyChanged(bool busy)
@@ -407,6 +413,10 @@ void TGaugeExplorerPane::BusyChanged(bool busy)
 
 bool TGaugeExplorerPane::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == FMain.GaugePanel()->GaugeImage() && event->type() == QEvent::MouseButtonRelease) {
+        QTimer::singleShot(0, this, [this] { GaugeControl(); });
+        return true;
+    }
     if (watched == FMain.GaugePanel()->GaugeTreeView()->viewport()
         && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop))
         return TreeDropEvent(event);
@@ -500,6 +510,52 @@ bool TGaugeExplorerPane::NewBatch()
     const QString path = compact ? target->Path() : target->Path() + u'\\' + form.BatchName();
     FExplorer->RequestRefresh(compact ? root : target, path);
     return true;
+}
+
+bool TGaugeExplorerPane::DirectImport()
+{
+    if (!FExplorer || !FExplorer->Root() || FExplorer->Busy() || !FExplorer->Actions().DirectImport.Available) {
+        FMain.Dialog().Beep();
+        return false;
+    }
+    const int baseUnit = FExplorer->BaseUnitOverride >= 0 ? FExplorer->BaseUnitOverride : FMain.Record().BaseUnit;
+    QString saved;
+    {
+        TDirectImport import(*FExplorer, baseUnit);
+        if (!import.Start()) {
+            FMain.Dialog().Beep();
+            return false;
+        }
+        TFormDirect form(import, FMain.Dialog(), FMain.CurrentFolder(), FMain.Info().BatchExtension(), &FMain);
+        form.exec();
+        saved = form.SavedFile();
+        if (!import.Finish() && !import.LinkLost())
+            FMain.Dialog().ShowMessage(TDirectImport::OutputNotRestoredText);
+    }
+    if (FDisconnectPending)
+        Disconnect();
+    if (saved.isEmpty())
+        return false;
+    FMain.FileBrowser()->Refresh();
+    FMain.ShowChosenFile(saved);
+    return true;
+}
+
+void TGaugeExplorerPane::GaugeControl()
+{
+    if (!FExplorer || !FExplorer->Root() || FExplorer->Busy() || !FExplorer->FirmwareAccepted())
+        return;
+    const int group = FExplorer->Root()->Data.GaugeGroup;
+    if (group < 1 || group > 3)
+        return;
+    FExplorer->BeginBusy(false);
+    {
+        TFormGaugeControl form(FExplorer->Gauge(), group, FMain.Dialog(), FMain.CurrentFolder(), &FMain);
+        form.exec();
+    }
+    FExplorer->EndBusy();
+    if (FDisconnectPending)
+        Disconnect();
 }
 
 // The write of the dialog's batch, in PC mode, with the transfer window.

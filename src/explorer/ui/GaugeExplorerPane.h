@@ -48,6 +48,12 @@ public:
     // empty entry of a compact gauge) and the batch write; name is asked
     // for on gauges with directories. True when the gauge holds the batch.
     bool NewBatch();
+    // The Direct Import action: the live readings window over a running
+    // import; true when a batch file was saved.
+    bool DirectImport();
+    // "Create hardcopy": the remote-control window for the gauge.
+    void GaugeControl();
+
     // Asks for the name of a new batch on a gauge with directories; tests
     // replace it. Empty: the user cancelled.
     std::function<QString()> AskBatchName;

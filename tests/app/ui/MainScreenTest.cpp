@@ -229,16 +229,15 @@ TEST_F(MainScreenTest, MenusFollowTheActionTable)
 }
 
 // What has no handler yet is disabled and says so; the explorer's action
-// table can enable Download, Quick info, New batch and the tree editing but
-// not the rest.
+// table can enable Download, Quick info, New batch, Direct Import and the
+// tree editing but not the rest.
 TEST_F(MainScreenTest, NoEnabledControlWithoutAnAction)
 {
     const auto notAvailable = [](const QString &tip) { return tip.contains(QStringLiteral("not available yet")); };
     for (const char *product : {"Dalvo 7", "Kavra 7"}) {
         SCOPED_TRACE(product);
         Start(QString::fromLatin1(product));
-        for (const char *name : {"DirectImport", "ActionShowAPicture", "ActionDialogScreen",
-                                 "ActionFormatBold"}) {
+        for (const char *name : {"ActionShowAPicture", "ActionDialogScreen", "ActionFormatBold"}) {
             QAction *action = Action(name);
             action->setEnabled(true);
             EXPECT_FALSE(action->isEnabled()) << name;
@@ -260,6 +259,10 @@ TEST_F(MainScreenTest, NoEnabledControlWithoutAnAction)
             EXPECT_TRUE(button->isEnabled()) << b.button;
             EXPECT_EQ(button->toolTip(), QString::fromLatin1(b.tip));
         }
+        QAction *direct = Action("DirectImport"); // hidden (and so never enabled) in the ultrasonic edition
+        EXPECT_FALSE(direct->isEnabled());
+        direct->setEnabled(true);
+        EXPECT_EQ(direct->isEnabled(), direct->isVisible());
         for (const char *name : {"FileOpen1", "ProgSetup", "ActionAbout", "ActionShellCreateDirectory"})
             EXPECT_TRUE(Action(name)->isEnabled()) << name;
         main.reset();
