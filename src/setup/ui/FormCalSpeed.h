@@ -30,13 +30,11 @@ public:
     const TZQSpeedCalibration &Calibration() const { return FCalibration; }
 
 public slots:
+    void done(int result) override;
     // "New": starts over with the set's thicknesses.
     void StartOver();
     // Message 1030: the editor measured; the working set holds the readings.
     void MeasurementArrived();
-
-protected:
-    void done(int result) override;
 
 private:
     void BuildLayerRows(class QGridLayout *grid);

@@ -44,6 +44,7 @@ public:
     const TParameterSetList &List() const { return FList; }
 
 public slots:
+    void done(int result) override;
     void SelectEntry(int index);
     void DeleteEntry();
     void EditEntry();
@@ -51,7 +52,6 @@ public slots:
     void ChooseFolder();
 
 protected:
-    void done(int result) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
