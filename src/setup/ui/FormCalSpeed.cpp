@@ -44,6 +44,7 @@ TFormCalSpeed::TFormCalSpeed(TZQEditorModel &model, IUserDialog &dialog, QWidget
 {
     setObjectName(QStringLiteral("FormCalSpeed"));
     setWindowTitle(tr("Sound velocity determination"));
+    setMinimumWidth(440);
 
     auto *layers = new QGroupBox(tr("True layer thickness"));
     auto *grid = new QGridLayout(layers);
@@ -54,6 +55,11 @@ TFormCalSpeed::TFormCalSpeed(TZQEditorModel &model, IUserDialog &dialog, QWidget
     help->setReadOnly(true);
     help->setFocusPolicy(Qt::ClickFocus);
     help->setMaximumHeight(help->fontMetrics().lineSpacing() * 6);
+
+    FCheckHint = new QLabel;
+    FCheckHint->setObjectName(QStringLiteral("CheckHint"));
+    FCheckHint->setStyleSheet(QStringLiteral("color: #c00000;"));
+    FCheckHint->setWordWrap(true);
 
     FCount = new QLabel(QStringLiteral("0"));
     FCount->setObjectName(QStringLiteral("ReadingCount"));
@@ -90,6 +96,7 @@ TFormCalSpeed::TFormCalSpeed(TZQEditorModel &model, IUserDialog &dialog, QWidget
     auto *main = new QVBoxLayout(this);
     main->addWidget(help);
     main->addWidget(layers);
+    main->addWidget(FCheckHint);
     main->addLayout(countRow);
     main->addWidget(FUpdateGraph);
     main->addWidget(buttons);
@@ -130,6 +137,8 @@ void TFormCalSpeed::BuildLayerRows(QGridLayout *grid)
         grid->addWidget(FDeviation[n], n, 4);
     }
     grid->setColumnStretch(2, 1);
+    grid->setColumnMinimumWidth(3, 12);
+    grid->setColumnMinimumWidth(4, 12);
 }
 
 void TFormCalSpeed::StartOver()
@@ -179,6 +188,7 @@ void TFormCalSpeed::ShowResults()
 
 void TFormCalSpeed::HideMarks()
 {
+    FCheckHint->clear();
     for (int n = 0; n < kZQLayerCount; ++n) {
         FWrongCount[n]->setVisible(false);
         FDeviation[n]->setVisible(false);
@@ -187,6 +197,12 @@ void TFormCalSpeed::HideMarks()
 
 void TFormCalSpeed::ShowCheck(const TZQSpeedCalibration::TCheck &check)
 {
+    for (int n = kZQLayerCount - 1; n >= 0; --n) {
+        for (const QString &hint : {check.Deviation[n], check.WrongCount[n]}) {
+            if (!hint.isEmpty())
+                FCheckHint->setText(tr("Layer %1: %2").arg(n + 1).arg(hint));
+        }
+    }
     for (int n = 0; n < kZQLayerCount; ++n) {
         FWrongCount[n]->setToolTip(check.WrongCount[n]);
         FWrongCount[n]->setVisible(!check.WrongCount[n].isEmpty());

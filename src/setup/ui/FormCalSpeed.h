@@ -56,6 +56,7 @@ private:
     std::array<QLabel *, kZQLayerCount> FVelocity{};
     std::array<QLabel *, kZQLayerCount> FWrongCount{};
     std::array<QLabel *, kZQLayerCount> FDeviation{};
+    QLabel *FCheckHint = nullptr; // the first mark's text, so it is seen without a tool tip
     QLabel *FCount = nullptr;
     QCheckBox *FUpdateGraph = nullptr;
     QPushButton *FMeasure = nullptr;

@@ -95,6 +95,7 @@ TEST_F(FormCalSpeedTest, CalibratesALayerRejectsOutliersAndWritesTheVelocity)
     EXPECT_TRUE(Shown(form, "Deviation1"));
     EXPECT_EQ(Child<QLabel>(form, QStringLiteral("Deviation1"))->toolTip(),
               QStringLiteral("Deviation from mean value is too high (47.5µm)"));
+    EXPECT_EQ(Text(form, "CheckHint"), QStringLiteral("Layer 1: Deviation from mean value is too high (47.5µm)"));
 
     Measure(form, {}); // no echo found: the layer count is wrong
     EXPECT_EQ(form.Calibration().Count(), 2);
@@ -102,6 +103,8 @@ TEST_F(FormCalSpeedTest, CalibratesALayerRejectsOutliersAndWritesTheVelocity)
     EXPECT_EQ(Child<QLabel>(form, QStringLiteral("WrongCount1"))->toolTip(),
               QStringLiteral("Number of readings differing from the preset value"));
     EXPECT_EQ(Text(form, "Velocity1"), QStringLiteral("=> 2500 m/s"));
+    Measure(form, {47.5});
+    EXPECT_EQ(Text(form, "CheckHint"), QString());
 
     QTest::mouseClick(Child<QPushButton>(form, QStringLiteral("btnOK")), Qt::LeftButton);
     EXPECT_EQ(form.result(), TFormCalSpeed::rsRefresh);
