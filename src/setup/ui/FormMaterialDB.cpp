@@ -1,7 +1,6 @@
 #include "FormMaterialDB.h"
 
 #include "app/UserDialog.h"
-#include "explorer/MaterialSync.h"
 #include "setup/ZQEditorModel.h"
 
 #include <QDialogButtonBox>
@@ -82,6 +81,15 @@ TFormMaterialDB::TFormMaterialDB(TMaterialDatabase &database, IUserDialog &dialo
     FRemove = button("btnRemove", tr("Remove"), &TFormMaterialDB::RemoveEntry);
     FSync = button("btnSyncMatDB", tr("Synchronise user values"), &TFormMaterialDB::Synchronise);
     FSync->setVisible(false);
+    AskChoice = [this](const QString &question) {
+        QMessageBox box(QMessageBox::Question, windowTitle(), question,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll, this);
+        box.button(QMessageBox::YesToAll)->setText(tr("All"));
+        const int answer = box.exec();
+        return answer == QMessageBox::Yes        ? TMaterialSync::TChoice::Yes
+               : answer == QMessageBox::YesToAll ? TMaterialSync::TChoice::All
+                                                 : TMaterialSync::TChoice::No;
+    };
     auto *close = button("btnClose", tr("Close"), &TFormMaterialDB::reject);
 
     auto *side = new QVBoxLayout;
@@ -106,19 +114,10 @@ void TFormMaterialDB::SetSynchronisation(std::function<void()> synchronise)
 void TFormMaterialDB::OfferGaugeSync(TGaugeFileSteps &steps, TZQEditorModel *editor)
 {
     SetSynchronisation([this, &steps, editor] {
-        const auto ask = [this](const QString &question) {
-            QMessageBox box(QMessageBox::Question, windowTitle(), question,
-                            QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll, this);
-            box.button(QMessageBox::YesToAll)->setText(tr("All"));
-            const int answer = box.exec();
-            return answer == QMessageBox::Yes        ? TMaterialSync::TChoice::Yes
-                   : answer == QMessageBox::YesToAll ? TMaterialSync::TChoice::All
-                                                     : TMaterialSync::TChoice::No;
-        };
         std::optional<TZQEditorModel::TBusySection> busy;
         if (editor)
             busy.emplace(*editor);
-        TMaterialSync(steps, FDatabase, FDialog, ask).Run();
+        TMaterialSync(steps, FDatabase, FDialog, AskChoice).Run();
     });
 }
 

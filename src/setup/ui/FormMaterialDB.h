@@ -1,5 +1,6 @@
 #pragma once
 
+#include "explorer/MaterialSync.h"
 #include "store/ultrasonic/MaterialDatabase.h"
 
 #include <QDialog>
@@ -8,7 +9,6 @@
 
 class IUserDialog;
 class QPushButton;
-class TGaugeFileSteps;
 class TZQEditorModel;
 class QTableWidget;
 
@@ -32,6 +32,8 @@ public:
     // The synchronisation with the gauge behind steps; it runs inside the
     // editor's busy section (when given), so the status poll waits.
     void OfferGaugeSync(TGaugeFileSteps &steps, TZQEditorModel *editor);
+    // Asks Yes, No or All for each PC entry the gauge lacks; a message box.
+    TMaterialSync::TAsk AskChoice;
 
     // Empty name when nothing was picked.
     TMaterialEntry PickedEntry() const { return FPicked; }

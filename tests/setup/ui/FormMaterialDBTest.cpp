@@ -1,6 +1,8 @@
 #include "setup/ui/FormMaterialDB.h"
 
 #include "UiTestSupport.h"
+#include "explorer/ExplorerFixture.h"
+#include "setup/ZQEditorModel.h"
 #include "support/ScriptedUserDialog.h"
 
 #include <QPushButton>
@@ -82,4 +84,50 @@ TEST_F(FormMaterialDBTest, RemoveAsksAndSaves)
     ASSERT_TRUE(stored.Load(dir.filePath(TMaterialDatabase::FileName)));
     ASSERT_EQ(stored.Count(), 2);
     EXPECT_EQ(stored.Entries()[1].Name, QStringLiteral("Glass"));
+}
+
+namespace {
+class IdleSensor : public IZQParameterSensor
+{
+public:
+    int ReadParameters(TZQDiagramData &) override { return 0; }
+    int WriteParameters(const TZQDiagramData &, const TZQDiagramData *) override { return 0; }
+    int Measure(TZQDiagramData &, bool) override { return 0; }
+    int LoadCurve(TZQDiagramData &) override { return 0; }
+    bool ReadStatus(TZQSensorStatus &) override { return true; }
+};
+} // namespace
+
+// "Synchronise user values" on the simulated gauge, inside the editor's busy
+// section: the gauge's materials join the list as user values and the PC
+// entry chosen for the gauge is written to it.
+TEST_F(FormMaterialDBTest, SynchronisesWithTheGaugeWhileTheEditorWaits)
+{
+    TExplorerFixture gauge(QStringLiteral("ultrasonic-gauge"), true);
+    ASSERT_TRUE(gauge.Connect());
+    IdleSensor sensor;
+    TZQEditorModel editor(sensor, dialog, dir.path());
+    TFormMaterialDB form(database, gauge.Dialog);
+    form.OfferGaugeSync(gauge.E().Steps(), &editor);
+    QStringList asked;
+    form.AskChoice = [&](const QString &question) {
+        EXPECT_TRUE(editor.Busy());
+        asked << question;
+        return TMaterialSync::TChoice::Yes;
+    };
+    form.show();
+    auto *sync = Child<QPushButton>(form, QStringLiteral("btnSyncMatDB"));
+    ASSERT_TRUE(sync->isVisible());
+    QTest::mouseClick(sync, Qt::LeftButton);
+
+    EXPECT_FALSE(editor.Busy());
+    EXPECT_EQ(asked.size(), 1); // Epoxy 2500, the PC entry
+    EXPECT_TRUE(gauge.Model().Materials().contains(qMakePair(QStringLiteral("Epoxy"), 2500)));
+    EXPECT_EQ(gauge.Dialog.messages.last(), TMaterialSync::SuccessText);
+    auto *grid = Child<QTableWidget>(form, QStringLiteral("MaterialGrid"));
+    ASSERT_EQ(database.Count(), 7);
+    EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("Lacquer"));
+    EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("(User value)"));
+    EXPECT_EQ(grid->item(6, 0)->text(), QStringLiteral("Steel"));
+    EXPECT_EQ(grid->item(6, 2)->text(), QString());
 }
