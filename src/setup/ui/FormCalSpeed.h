@@ -9,6 +9,7 @@
 class IUserDialog;
 class QCheckBox;
 class QDoubleSpinBox;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class TZQEditorModel;
@@ -37,7 +38,7 @@ public slots:
     void MeasurementArrived();
 
 private:
-    void BuildLayerRows(class QGridLayout *grid);
+    void BuildLayerRows(QGridLayout *grid);
     void ShowLayers();
     void ShowResults();
     void ShowCheck(const TZQSpeedCalibration::TCheck &check);
