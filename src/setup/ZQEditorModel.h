@@ -66,6 +66,10 @@ public:
     // A domain's delete button: position, level and flags cleared.
     void DeleteDomain(TDomainKind kind, int index);
 
+    // The true layer thicknesses of the sound-velocity calibration; they are
+    // kept with the set (saved in its file) but never sent to the sensor.
+    void SetThicknesses(const std::array<double, kZQLayerCount> &thickness) { FWorking.Thickness = thickness; }
+
     // A set loaded from a file or newly made: every field counts as modified
     // until the whole set has been written. Writes it when a sensor is there.
     int ReplaceSet(const TZQDiagramData &set);

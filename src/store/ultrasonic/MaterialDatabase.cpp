@@ -157,6 +157,20 @@ TMaterialDatabase::TResult TMaterialDatabase::Remove(int index)
     return Saved();
 }
 
+TMaterialDatabase::TResult TMaterialDatabase::Edit(int index, const QString &name, int speed)
+{
+    const QString clean = CleanName(name);
+    if (index < 0 || index >= Count() || clean.isEmpty() || speed < 1 || speed > 65534)
+        return TResult::Refused;
+    const int same = Find(clean, speed);
+    if (same >= 0 && same != index)
+        return TResult::Refused;
+    TMaterialEntry &entry = FEntries[std::size_t(index)];
+    entry = {clean, speed, TMaterialSource::PC};
+    SortBySpeed(FEntries);
+    return Saved();
+}
+
 TMaterialDatabase::TResult TMaterialDatabase::Replace(std::vector<TMaterialEntry> entries)
 {
     FEntries = std::move(entries);

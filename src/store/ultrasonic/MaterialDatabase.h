@@ -52,6 +52,10 @@ public:
     // and speed. The database is then sorted by speed.
     TResult Add(const QString &name, int speed, TMaterialSource source);
     TResult Remove(int index);
+    // Changes name and speed of entry index with the refusals of Add (the
+    // same pair in another entry included); the entry then counts as added
+    // on the PC. The database is sorted by speed again.
+    TResult Edit(int index, const QString &name, int speed);
     // Replaces every entry (the result of a synchronisation) and saves.
     TResult Replace(std::vector<TMaterialEntry> entries);
 

@@ -18,6 +18,7 @@ void TParameterSetList::Fill(const QString &folder)
 {
     FFolder = folder;
     FEntries.clear();
+    FSelected = 0;
     FEntries.push_back({Placeholder, {}});
     const QStringList files = QDir(folder).entryList({QStringLiteral("*.zqp")}, QDir::Files, QDir::Name);
     for (const QString &file : files) {
@@ -39,6 +40,11 @@ QString TParameterSetList::PathOf(int index) const
     if (index <= 0 || index >= int(FEntries.size()))
         return {};
     return QDir(FFolder).filePath(FEntries[std::size_t(index)].FileName);
+}
+
+void TParameterSetList::Select(int index)
+{
+    FSelected = index > 0 && index < int(FEntries.size()) ? index : 0;
 }
 
 void TParameterSetList::Commit(int index, const QString &name, const QString &user, const QStringList &information,
@@ -87,10 +93,19 @@ bool TParameterSetList::Delete(int index)
     const QString path = PathOf(index);
     if (path.isEmpty())
         return false;
+    FEntries[std::size_t(index)].Object.Modified = false;
+    const bool othersWritten = WriteBack();
     QFile file(path);
     const bool removed = file.remove();
     if (!removed)
         FError = file.errorString();
-    Fill(FFolder);
+    if (othersWritten) {
+        Fill(FFolder);
+    } else {
+        // Texts that could not be written stay in the list instead of being read again.
+        if (removed)
+            FEntries.erase(FEntries.begin() + index);
+        FSelected = 0;
+    }
     return removed;
 }

@@ -29,12 +29,18 @@ public:
     };
 
     // Lists the files of folder whose "HarmodeltaParameter" "Version" is
-    // above 0, by file name.
+    // above 0, by file name, and selects the placeholder.
     void Fill(const QString &folder);
     QString Folder() const { return FFolder; }
     const std::vector<TEntry> &Entries() const { return FEntries; }
     // Full path of an entry; empty for the placeholder.
     QString PathOf(int index) const;
+
+    // The entry chosen in the list; OK is possible only while it names a file.
+    void Select(int index);
+    int Selected() const { return FSelected; }
+    QString SelectedPath() const { return PathOf(FSelected); }
+    bool CanAccept() const { return !SelectedPath().isEmpty(); }
 
     // Takes the fields into entry index (the placeholder never changes):
     // it is marked modified when a text differs or the information was edited.
@@ -43,7 +49,9 @@ public:
     // Writes the texts of every modified entry into its file. False when a
     // file could not be written (the others still are); see ErrorString().
     bool WriteBack();
-    // Deletes the file of entry index (only that file) and lists again.
+    // Deletes the file of entry index (only that file) and lists again with
+    // the placeholder selected. The texts committed for the other entries
+    // are written first, so listing again loses none of them.
     bool Delete(int index);
 
     QString ErrorString() const { return FError; }
@@ -51,5 +59,6 @@ public:
 private:
     QString FFolder;
     std::vector<TEntry> FEntries;
+    int FSelected = 0;
     QString FError;
 };

@@ -100,6 +100,34 @@ TEST(MaterialDatabase, RemoveAndRowCount)
     EXPECT_EQ(db.RowCount(), 20);
 }
 
+// An edited entry is checked like a new one, moves to its new speed place
+// and is in the file at once.
+TEST(MaterialDatabase, EditChecksSortsAndSaves)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(TMaterialDatabase::FileName);
+    TMaterialDatabase db;
+    db.Load(path);
+    db.Add(QStringLiteral("Epoxy"), 2500, S::Database);
+    db.Add(QStringLiteral("Steel"), 5900, S::Database);
+    db.Add(QStringLiteral("Glass"), 5640, S::Database);
+
+    using R = TMaterialDatabase::TResult;
+    EXPECT_EQ(db.Edit(2, QStringLiteral("Glass"), 5640), R::Refused); // Steel would copy Glass
+    EXPECT_EQ(db.Edit(0, QStringLiteral("  "), 2500), R::Refused);
+    EXPECT_EQ(db.Edit(0, QStringLiteral("Epoxy"), 65535), R::Refused);
+    EXPECT_EQ(db.Edit(3, QStringLiteral("Epoxy"), 2500), R::Refused);
+    EXPECT_EQ(db.Edit(0, QStringLiteral("Epoxy resin"), 6100), R::Done);
+
+    const std::vector<TMaterialEntry> expected{{QStringLiteral("Glass"), 5640, S::Database},
+                                               {QStringLiteral("Steel"), 5900, S::Database},
+                                               {QStringLiteral("Epoxy resin"), 6100, S::PC}};
+    EXPECT_EQ(db.Entries(), expected);
+    TMaterialDatabase again;
+    ASSERT_TRUE(again.Load(path));
+    EXPECT_EQ(again.Entries(), expected);
+}
+
 TEST(MaterialDatabase, UnreadableFileIsNeverReplaced)
 {
     QTemporaryDir dir;

@@ -78,3 +78,30 @@ TEST(ParameterSetList, CommittedTextsAreWrittenBackAndDeleteRemovesOneFile)
     EXPECT_EQ(list.Entries()[1].FileName, QStringLiteral("b.zqp"));
     EXPECT_FALSE(list.Delete(0));
 }
+
+// Deleting the chosen set lists again with nothing chosen, so OK cannot hand
+// back the path of the file just deleted; texts typed for another set survive.
+TEST(ParameterSetList, DeleteClearsTheChoiceAndKeepsOtherEdits)
+{
+    QTemporaryDir dir;
+    WriteSet(dir.filePath(QStringLiteral("a.zqp")), QStringLiteral("Oak"));
+    WriteSet(dir.filePath(QStringLiteral("b.zqp")), QStringLiteral("Pine"));
+    TParameterSetList list;
+    list.Fill(dir.path());
+    EXPECT_FALSE(list.CanAccept());
+    list.Commit(2, QStringLiteral("Pine, sanded"), QStringLiteral("K. Brand"), {}, false);
+    list.Select(1);
+    ASSERT_TRUE(list.CanAccept());
+    EXPECT_EQ(list.SelectedPath(), dir.filePath(QStringLiteral("a.zqp")));
+
+    ASSERT_TRUE(list.Delete(list.Selected()));
+    EXPECT_EQ(list.Selected(), 0);
+    EXPECT_EQ(list.SelectedPath(), QString());
+    EXPECT_FALSE(list.CanAccept());
+    ASSERT_EQ(list.Entries().size(), 2u);
+    EXPECT_EQ(list.Entries()[1].Object.Name, QStringLiteral("Pine, sanded"));
+    EXPECT_FALSE(list.Entries()[1].Object.Modified);
+
+    list.Select(7);
+    EXPECT_EQ(list.Selected(), 0);
+}
