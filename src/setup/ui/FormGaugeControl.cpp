@@ -46,10 +46,10 @@ TFormGaugeControl::TFormGaugeControl(TGauge2 &gauge, int gaugeGroup, IUserDialog
     setWindowTitle(FCaption);
     Build();
     FRemote.OnIdle = [] { QApplication::processEvents(); };
-    FRemote.OnLineStart = [this](int) { ShowPicture(); };
-    FRemote.OnLineRead = [this](int line) {
-        // Every few rows, so that reading is not slowed down by drawing.
-        if (line % 8 == 7)
+    // The red progress line is shown every few rows, so that reading is not
+    // slowed down by drawing; the finished picture is shown after the read.
+    FRemote.OnLineStart = [this](int line) {
+        if (line % 8 == 0)
             ShowPicture();
     };
     // The display is read once when the window is up.
