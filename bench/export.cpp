@@ -4,6 +4,7 @@
 // and of 1,000,000 readings (target: not growing with the row count).
 
 #include "bench/BenchSupport.h"
+#include "bench/CollectingReporter.h"
 #include "present/WorkbookExport.h"
 #include "store/batch/BatchObject.h"
 
@@ -106,22 +107,6 @@ double ExportPeakMb(const TBatchObject &batch, const QString &path)
         return -1;
     return (StatusKb("VmHWM:") - before) / 1024.0;
 }
-
-class TCollectingReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> seconds;      // wall time by function name
-    std::map<std::string, double> cpuSeconds;
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            seconds[run.run_name.function_name] = run.GetAdjustedRealTime() * 1e-9;
-            cpuSeconds[run.run_name.function_name] = run.GetAdjustedCPUTime() * 1e-9;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // 10,000 and for 100,000 readings (target: not growing with the page count).
 
 #include "bench/BenchSupport.h"
+#include "bench/CollectingReporter.h"
 #include "present/ReportData.h"
 #include "present/ui/ReportPdf.h"
 #include "store/batch/BatchObject.h"
@@ -123,22 +124,6 @@ double PeakMb(TWork work)
     work();
     return (StatusKb("VmHWM:") - before) / 1024.0;
 }
-
-class TCollectingReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> seconds;
-    std::map<std::string, double> cpuSeconds;
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            seconds[run.run_name.function_name] = run.GetAdjustedRealTime() * 1e-9;
-            cpuSeconds[run.run_name.function_name] = run.GetAdjustedCPUTime() * 1e-9;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 
