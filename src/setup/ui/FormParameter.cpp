@@ -613,7 +613,11 @@ void TFormParameter::AfterShow()
         const QString file = std::exchange(FPendingFile, QString());
         LoadSet(file);
     } else {
-        ShowCode(ReadParameters());
+        const int code = ReadParameters();
+        // Opening shows the echoes, not the whole empty range.
+        if (code == 0)
+            FDisplay->ViewAction(2);
+        ShowCode(code);
     }
 }
 

@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QScrollArea>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -109,6 +111,12 @@ TEST(FormParameterTest, OpeningShowsTheSensorsValuesAndItsMeasurement)
     EXPECT_EQ(shown.SensorSWVersion, f.Form->Sensor().Version());
     EXPECT_NEAR(shown.RangeEnd(), TZQDiagramData::RangeEnd(shown.Range, f.Form->Sensor().Version()), 1e-9);
     EXPECT_TRUE(f.Dialog.messages.isEmpty()) << f.Dialog.messages.join(" | ").toStdString();
+    // For looking at: the window and its whole parameter column.
+    if (const QByteArray dir = qgetenv("GAUGE_EDITOR_SAMPLE_DIR"); !dir.isEmpty()) {
+        f.Form->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("editor.png")));
+        if (auto *scroll = f.Form->findChild<QScrollArea *>())
+            scroll->widget()->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("editor-fields.png")));
+    }
 
     // Hiding leaves the service mode: the gauge answers at its own address again.
     f.Form->hide();
@@ -146,12 +154,12 @@ TEST(FormParameterTest, DraggingABlockedDomainEdgeWritesItsNewStart)
     TEditorFixture f;
     ASSERT_TRUE(f.Open());
     TAScanDisplay &graph = *f.Form->Display();
-    graph.ViewAction(3);
     ASSERT_TRUE(f.Model().SetValue(QStringLiteral("RestStart1"), 100.0));
     ASSERT_TRUE(f.Model().SetValue(QStringLiteral("RestLevel1"), 40.0));
     ASSERT_TRUE(f.Model().SetValue(QStringLiteral("RestEnable1"), true));
     ASSERT_TRUE(f.Transferred());
     f.Device().Received.clear();
+    graph.ViewAction(3);
 
     const TZQDiagramData &set = f.Model().Working();
     const QSize area = graph.size();
@@ -172,4 +180,26 @@ TEST(FormParameterTest, DraggingABlockedDomainEdgeWritesItsNewStart)
     ASSERT_TRUE(f.Transferred());
     EXPECT_EQ(f.Writes(), QStringList({"*PWP1SA1", "*PWP1FS"}));
     EXPECT_NEAR(f.Device().Params.Rest[0].Start, f.Model().Working().Rest[0].RestStart, 1e-3);
+}
+
+// Saving with the raw signals: a signal block the sensor refuses makes the
+// save fail with a message, although every file could be written.
+TEST(FormParameterTest, SavingWithSignalsReportsAnIncompleteSignal)
+{
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "a signal block refused" : "all blocks");
+        TEditorFixture f;
+        ASSERT_TRUE(f.Open());
+        if (refused)
+            ASSERT_TRUE(f.Sim->Faults().Add(QStringLiteral("nakpc=XTRMT:3")));
+        f.Dialog.messages.clear();
+        const QString file = f.Folder.filePath(QStringLiteral("layers.full"));
+
+        EXPECT_EQ(f.Form->SaveSet(file), !refused);
+        EXPECT_TRUE(QFile::exists(f.Folder.filePath(QStringLiteral("layers.amdat"))));
+        EXPECT_EQ(f.Dialog.messages.join(" | ").contains(QLatin1String("incomplete")), refused)
+            << f.Dialog.messages.join(" | ").toStdString();
+        EXPECT_EQ(f.Form->windowTitle().endsWith(QLatin1String("layers.full")), !refused)
+            << f.Form->windowTitle().toStdString();
+    }
 }
