@@ -491,6 +491,7 @@ QWidget *TFormParameter::BuildButtons()
     FMeasure = button(tr("Measure"), "Measure");
     FTransfer = button(tr("Transfer parameters to sensor"), "TransferParameters");
     FReadButton = button(tr("Load Parameter"), "LoadParameter");
+    FCurveButton = button(tr("Load Curve"), "LoadCurve");
     FReference = button(tr("Reference"), "Reference");
     FDefaults = button(tr("Default Paramter"), "DefaultParameter");
     FRestore = button(tr("Restore Parameter"), "RestoreParameter");
@@ -502,6 +503,11 @@ QWidget *TFormParameter::BuildButtons()
     connect(FMeasure, &QPushButton::clicked, this, [this] { ShowCode(MeasureNow()); });
     connect(FTransfer, &QPushButton::clicked, this, [this] { ShowCode(TransferNow()); });
     connect(FReadButton, &QPushButton::clicked, this, [this] { ShowCode(ReadParameters()); });
+    connect(FCurveButton, &QPushButton::clicked, this, [this] {
+        const int code = FModel->LoadCurve();
+        FDisplay->SetProgress({});
+        ShowCode(code);
+    });
     connect(FReference, &QPushButton::clicked, this, [this] { TakeReference(); });
     connect(FDefaults, &QPushButton::clicked, this, [this] { ShowCode(FactoryReset()); });
     connect(FRestore, &QPushButton::clicked, this, [this] { ShowCode(RestoreParameters()); });
@@ -518,7 +524,8 @@ QWidget *TFormParameter::BuildButtons()
     layout->addWidget(FReference, 2, 0);
     layout->addWidget(FDefaults, 2, 1);
     layout->addWidget(FRestore, 2, 2);
-    layout->addWidget(FMenuButton, 1, 3, 2, 1);
+    layout->addWidget(FCurveButton, 1, 3);
+    layout->addWidget(FMenuButton, 2, 3);
     return panel;
 }
 
@@ -539,7 +546,6 @@ void TFormParameter::BindModel()
     connect(FModel.get(), &TZQEditorModel::ViewResetRequested, this, [this] { FDisplay->ViewAction(3); });
     connect(FModel.get(), &TZQEditorModel::Disconnected, this, &TFormParameter::Disconnected);
     connect(FModel.get(), &TZQEditorModel::AutoTransferDone, this, &TFormParameter::ShowCode);
-    connect(FModel.get(), &TZQEditorModel::MeasurementDone, this, [this] { FDialog.Beep(); });
 
     connect(FDisplay, &TAScanDisplay::DataEdited, this,
             [this](const TZQDiagramData &edited) { FModel->TakeEdited(edited); });
@@ -648,6 +654,7 @@ void TFormParameter::SensorButtonsEnabled()
     FMeasure->setEnabled(connected && manual);
     FTransfer->setEnabled(connected && manual);
     FReadButton->setEnabled(connected);
+    FCurveButton->setEnabled(connected);
     FReference->setEnabled(connected);
     FDefaults->setEnabled(connected);
     FRestore->setEnabled(connected);

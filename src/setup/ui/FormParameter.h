@@ -135,6 +135,7 @@ private:
     QPushButton *FMeasure = nullptr;
     QPushButton *FTransfer = nullptr;
     QPushButton *FReadButton = nullptr;
+    QPushButton *FCurveButton = nullptr;
     QPushButton *FReference = nullptr;
     QPushButton *FDefaults = nullptr;
     QPushButton *FRestore = nullptr;

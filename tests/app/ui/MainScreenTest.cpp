@@ -236,7 +236,7 @@ TEST_F(MainScreenTest, NoEnabledControlWithoutAnAction)
     for (const char *product : {"Dalvo 7", "Kavra 7"}) {
         SCOPED_TRACE(product);
         Start(QString::fromLatin1(product));
-        for (const char *name : {"DirectImport", "ActionShowAPicture", "ActionDialogScreen",
+        for (const char *name : {"DirectImport", "ActionDialogScreen",
                                  "ActionFormatBold"}) {
             QAction *action = Action(name);
             action->setEnabled(true);

@@ -3,6 +3,9 @@
 // domain dragged on the graph.
 
 #include "setup/ui/FormParameter.h"
+#include "setup/ui/ParameterEditorEntry.h"
+
+#include "app/ui/ShellFixture.h"
 
 #include "comm/ZYKComm2Item.h"
 #include "setup/ZQSensor.h"
@@ -19,6 +22,7 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -33,15 +37,13 @@ void EnsureApp()
         new QApplication(argc, argv);
 }
 
-struct TEditorFixture
+// The simulated ultrasonic gauge on an open connection.
+struct TSimulatedGauge
 {
     std::shared_ptr<TGaugeSimulator> Sim;
     TZYKComm2Item Item;
-    ScriptedUserDialog Dialog;
-    QTemporaryDir Folder;
-    std::unique_ptr<TFormParameter> Form;
 
-    TEditorFixture()
+    TSimulatedGauge()
     {
         EnsureApp();
         QString error;
@@ -52,8 +54,16 @@ struct TEditorFixture
         Item.SetRetryMax(1);
         Item.AttachTransport(TGaugeSimulator::Attach(Sim));
         Item.Open(true);
-        Form = std::make_unique<TFormParameter>(&Item, Dialog, Folder.path(), Folder.path());
     }
+};
+
+struct TEditorFixture : TSimulatedGauge
+{
+    ScriptedUserDialog Dialog;
+    QTemporaryDir Folder;
+    std::unique_ptr<TFormParameter> Form;
+
+    TEditorFixture() { Form = std::make_unique<TFormParameter>(&Item, Dialog, Folder.path(), Folder.path()); }
     TUltrasonicSensor &Device() { return *Sim->UltrasonicSensor(); }
     TZQEditorModel &Model() { return Form->Model(); }
 
@@ -190,8 +200,9 @@ TEST(FormParameterTest, SavingWithSignalsReportsAnIncompleteSignal)
         SCOPED_TRACE(refused ? "a signal block refused" : "all blocks");
         TEditorFixture f;
         ASSERT_TRUE(f.Open());
-        if (refused)
+        if (refused) {
             ASSERT_TRUE(f.Sim->Faults().Add(QStringLiteral("nakpc=XTRMT:3")));
+        }
         f.Dialog.messages.clear();
         const QString file = f.Folder.filePath(QStringLiteral("layers.full"));
 
@@ -201,5 +212,69 @@ TEST(FormParameterTest, SavingWithSignalsReportsAnIncompleteSignal)
             << f.Dialog.messages.join(" | ").toStdString();
         EXPECT_EQ(f.Form->windowTitle().endsWith(QLatin1String("layers.full")), !refused)
             << f.Form->windowTitle().toStdString();
+    }
+}
+
+class ParameterEditorEntryTest : public ShellFixture
+{
+};
+
+// "A-scan image" shows the editor modally on the gauge's connection, inside
+// the main window's busy section, and keeps its place in the settings.
+TEST_F(ParameterEditorEntryTest, AScanImageOpensTheEditorOnTheGauge)
+{
+    Start(QStringLiteral("Kavra 7"));
+    TSimulatedGauge gauge;
+    TParameterEditorEntry entry(*main, {[&gauge] { return &gauge.Item; }, {}, {}});
+    QAction *action = Action("ActionShowAPicture");
+    ASSERT_TRUE(action->isEnabled());
+
+    bool measured = false;
+    bool busyMeanwhile = false;
+    QTimer::singleShot(0, main.get(), [&] {
+        auto *editor = qobject_cast<TFormParameter *>(QApplication::activeModalWidget());
+        if (!editor)
+            return;
+        busyMeanwhile = main->IsBusy();
+        measured = QTest::qWaitFor(
+            [editor] { return editor->Model().SensorConnected() && editor->Model().Working().ReadingCounter == 2; },
+            10000);
+        editor->setGeometry(60, 50, 1200, 700);
+        editor->close();
+    });
+    action->trigger();
+
+    EXPECT_TRUE(measured);
+    EXPECT_TRUE(busyMeanwhile);
+    EXPECT_FALSE(main->IsBusy());
+    EXPECT_EQ(gauge.Item.ReceiveAdr(), TZQSensor::GaugeAddress);
+    EXPECT_EQ(main->Settings().ParamForm.Bounds.Width, 1200);
+    EXPECT_EQ(main->Settings().ParamForm.Bounds.Height, 700);
+}
+
+TEST(ParameterEditorEntry, OpenEditorArgument)
+{
+    const struct
+    {
+        QStringList arguments;
+        bool taken;
+        QString file;
+        QStringList rest;
+    } cases[] = {
+        {{"--open-editor"}, true, {}, {}},
+        {{"--open-editor", "a.ZQP", "b.qel"}, true, "a.ZQP", {"b.qel"}},
+        {{"b.qel", "--open-editor"}, true, {}, {"b.qel"}},
+        {{"--open-editor", "b.qel"}, true, {}, {"b.qel"}},
+        {{"b.qel"}, false, {}, {"b.qel"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QStringList arguments = c.arguments;
+        QString file = QStringLiteral("stale");
+        EXPECT_EQ(TParameterEditorEntry::TakeOpenEditorArgument(arguments, file), c.taken);
+        if (c.taken) {
+            EXPECT_EQ(file, c.file);
+        }
+        EXPECT_EQ(arguments, c.rest);
     }
 }
