@@ -632,13 +632,14 @@ void TFormParameter::LeaveServiceMode()
     FModel->Hidden();
     FDragBusy.reset();
     FInputBlock->SetBlocked(false);
+    FModel->SetSensorConnected(false);
+    // Without a link there is nothing to tell the gauge; only the address goes back.
     if (FConnection->State() != isOpen) {
         FConnection->SetReceiveAdr(TZQSensor::GaugeAddress);
         return;
     }
     for (const QString &failure : FSensor->LeaveServiceMode())
         FDialog.ShowMessage(failure);
-    FModel->SetSensorConnected(false);
 }
 
 void TFormParameter::Disconnected()
