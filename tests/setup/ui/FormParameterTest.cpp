@@ -159,6 +159,29 @@ TEST(FormParameterTest, AnEditedFieldIsRedUntilItsOneWriteWasSent)
     EXPECT_TRUE(f.Writes().isEmpty());
 }
 
+// A write the sensor refuses: its code is shown, the field stays red, and
+// the input block of the automatic transfer is released all the same.
+TEST(FormParameterTest, ARefusedAutomaticTransferShowsItsCodeAndReleasesTheInput)
+{
+    TEditorFixture f;
+    ASSERT_TRUE(f.Open());
+    ASSERT_TRUE(f.Sim->Faults().Add(QStringLiteral("nakpc=PWE1AO:*")));
+    QList<bool> blockedWhileSet;
+    const auto block = f.Model().OnInputBlock;
+    f.Model().OnInputBlock = [&](bool blocked) {
+        block(blocked);
+        blockedWhileSet << f.Form->InputBlocked();
+    };
+    f.Dialog.messages.clear();
+
+    f.Type(QStringLiteral("PosGlobalClip"), QStringLiteral("6"));
+    ASSERT_TRUE(QTest::qWaitFor([&f] { return !f.Dialog.messages.isEmpty(); }, 10000));
+    EXPECT_EQ(f.Dialog.messages, QStringList{"-1040"});
+    EXPECT_FALSE(f.Form->InputBlocked());
+    EXPECT_EQ(blockedWhileSet, QList<bool>({true, false}));
+    EXPECT_TRUE(f.Form->Control(QStringLiteral("PosGlobalClip"))->property("modified").toBool());
+}
+
 TEST(FormParameterTest, DraggingABlockedDomainEdgeWritesItsNewStart)
 {
     TEditorFixture f;
