@@ -984,6 +984,9 @@ bool TFormParameter::LoadSet(const QString &fileName)
         FDialog.ShowMessage(file.ErrorString().isEmpty() ? tr("Can't read %1").arg(fileName) : file.ErrorString());
         return false;
     }
+    // A curve kept for comparison follows the "Z" echo it was measured with.
+    if (file.ComparisonKept())
+        FDisplay->SetComparisonZPosition(set.Echo[1].Position);
     FFolder = QFileInfo(fileName).absolutePath();
     FSetFile = fileName;
     FRemarks->setPlainText(set.TextLines().join(QLatin1Char('\n')));

@@ -301,3 +301,24 @@ TEST(ParameterEditorEntry, OpenEditorArgument)
         EXPECT_EQ(arguments, c.rest);
     }
 }
+
+// A loaded set replaces the sensor's parameters as a whole.
+TEST(FormParameterTest, LoadingASetWritesItWhole)
+{
+    TEditorFixture f;
+    ASSERT_TRUE(f.Open());
+    const QString file = f.Folder.filePath(QStringLiteral("thin coat.zqp"));
+    ASSERT_TRUE(f.Form->SaveSet(file));
+    f.Type(QStringLiteral("Speed1"), QStringLiteral("3000"));
+    ASSERT_TRUE(f.Transferred());
+    ASSERT_EQ(f.Device().Params.Speed[0], 3000);
+    f.Device().Received.clear();
+
+    ASSERT_TRUE(f.Form->LoadSet(file));
+    ASSERT_TRUE(f.Transferred());
+    EXPECT_EQ(f.Device().Params.Speed[0], 2375);
+    EXPECT_EQ(f.Field(QStringLiteral("Speed1"))->text(), QStringLiteral("2375"));
+    EXPECT_TRUE(f.Writes().contains(QStringLiteral("*PWDGM")));
+    EXPECT_TRUE(f.Writes().contains(QStringLiteral("*PWE1AO")));
+    EXPECT_TRUE(f.Form->windowTitle().endsWith(QLatin1String(" - thin coat"))) << f.Form->windowTitle().toStdString();
+}
