@@ -318,6 +318,7 @@ QWidget *TFormParameter::DomainRow(const QStringList &names, const std::function
 QWidget *TFormParameter::BuildClippingGroup()
 {
     auto *group = new QGroupBox(tr("Clipping"));
+    FGroups[ekClipping] = group;
     auto *layout = new QVBoxLayout(group);
     auto *mode = new QFormLayout;
     mode->addRow(Caption(QStringLiteral("ClipMode")), BoundControl(QStringLiteral("ClipMode")));
@@ -341,6 +342,7 @@ QWidget *TFormParameter::BuildClippingGroup()
 QWidget *TFormParameter::BuildAnalyseGroup()
 {
     auto *group = new QGroupBox(tr("Echo analysis"));
+    FGroups[ekEchoSelection] = group;
     auto *form = new QFormLayout(group);
     form->addRow(Caption(QStringLiteral("Analyse")), BoundControl(QStringLiteral("Analyse")));
     FEchoSelectRow = new QWidget;
@@ -359,6 +361,7 @@ QWidget *TFormParameter::BuildAnalyseGroup()
 QWidget *TFormParameter::BuildBlockedGroup()
 {
     auto *group = new QGroupBox(tr("Blocked domains"));
+    FGroups[ekBlocked] = group;
     auto *layout = new QVBoxLayout(group);
     for (int i = 0; i < kZQDomainCount; ++i) {
         const QString n = QString::number(i + 1);
@@ -372,6 +375,7 @@ QWidget *TFormParameter::BuildBlockedGroup()
 QWidget *TFormParameter::BuildLayerGroup()
 {
     auto *group = new QGroupBox(tr("Layers"));
+    FGroups[ekExpectancy] = group;
     auto *layout = new QVBoxLayout(group);
     FLayerMaxRow = new QWidget;
     auto *layerMax = new QFormLayout(FLayerMaxRow);
@@ -430,6 +434,7 @@ QWidget *TFormParameter::BuildParameterGroups()
     layout->addStretch();
 
     auto *scroll = new QScrollArea;
+    FGroupScroll = scroll;
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
     scroll->setMinimumWidth(content->sizeHint().width() + 24);
@@ -552,6 +557,11 @@ void TFormParameter::BindModel()
     connect(FDisplay, &TAScanDisplay::DragStarted, this,
             [this] { FDragBusy = std::make_unique<TZQEditorModel::TBusySection>(*FModel); });
     connect(FDisplay, &TAScanDisplay::Beep, this, [this] { FDialog.Beep(); });
+    // A press on a domain brings the group of its kind into view.
+    connect(FDisplay, &TAScanDisplay::DomainPressed, this, [this](TAScanElementKind kind, int) {
+        if (QWidget *group = FGroups.value(int(kind)))
+            FGroupScroll->ensureWidgetVisible(group, 0, 0);
+    });
     connect(FSchemes.get(), &TZQColorSchemeStore::Changed, this, [this] {
         FDisplay->SetScheme(FSchemes->Scheme());
         FEchoPanel->SetScheme(FSchemes->Scheme());

@@ -3,6 +3,7 @@
 #include "setup/ZQEditorModel.h"
 
 #include <QDialog>
+#include <QHash>
 
 #include <memory>
 #include <vector>
@@ -13,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class TAScanDisplay;
 class TEchoPanelView;
@@ -128,6 +130,8 @@ private:
     QWidget *FEchoSelectRow = nullptr;
     QWidget *FLayerMaxRow = nullptr;
     QWidget *FGlobalClipRows = nullptr;
+    QHash<int, QWidget *> FGroups; // by the graph's element kind
+    QScrollArea *FGroupScroll = nullptr;
     QPlainTextEdit *FRemarks = nullptr;
     TAScanDisplay *FDisplay = nullptr;
     TEchoPanelView *FEchoPanel = nullptr;
