@@ -76,6 +76,11 @@ void TZQEditorModel::SetSensorConnected(bool connected, const QString &version)
 {
     FConnected = connected;
     FSensorVersion = connected ? version : QString();
+    // The version decides the length of the ranges, and so the curve's time base.
+    if (connected && !version.isEmpty()) {
+        FWorking.SensorSWVersion = version;
+        FSynchronised.SensorSWVersion = version;
+    }
 }
 
 QVariant TZQEditorModel::Value(int binding) const
@@ -175,6 +180,27 @@ void TZQEditorModel::FieldChanged()
         FTransferTimer.start();
 }
 
+void TZQEditorModel::ClearMeasurement()
+{
+    EmptyMeasurement(FWorking);
+    FWorking.ReferenceCounter = 0;
+    emit ViewResetRequested();
+    emit Changed();
+}
+
+bool TZQEditorModel::TakeEdited(const TZQDiagramData &edited)
+{
+    const QStringList names = DifferingZQFields(FWorking, edited);
+    if (names.isEmpty())
+        return false;
+    for (const QString &name : names) {
+        const TValueData &data = ZQValueBindings()[std::size_t(FindZQValueBinding(name))];
+        data.SetValueIn(FWorking, data.ValueIn(edited));
+    }
+    FieldChanged();
+    return true;
+}
+
 void TZQEditorModel::RestoreSynchronised(int binding)
 {
     if (binding < 0 || binding >= int(ZQValueBindings().size())) {
@@ -256,6 +282,18 @@ int TZQEditorModel::ReadAll()
         code = MeasureOnLastSignal();
         MarkSynchronised();
     }
+    emit Changed();
+    return code;
+}
+
+int TZQEditorModel::LoadCurve()
+{
+    if (!FConnected)
+        return kNoSensor;
+    if (Busy())
+        return kBusy;
+    TBusySection busy(*this);
+    const int code = FSensor.LoadCurve(FWorking);
     emit Changed();
     return code;
 }

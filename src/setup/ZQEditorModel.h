@@ -53,6 +53,11 @@ public:
     // is unknown ("Bad value index !").
     bool SetValue(int binding, const QVariant &value);
     bool SetValue(const QString &name, const QVariant &value);
+    // Several fields changed at once (a drag or pop-up edit on the graph):
+    // every bound field of edited is taken, then the set is normalised once,
+    // so no half-applied intermediate set gets reordered. False when nothing
+    // differed.
+    bool TakeEdited(const TZQDiagramData &edited);
     // Double click: the field takes its synchronised value again.
     void RestoreSynchronised(int binding);
 
@@ -69,6 +74,8 @@ public:
     // The true layer thicknesses of the sound-velocity calibration; they are
     // kept with the set (saved in its file) but never sent to the sensor.
     void SetThicknesses(const std::array<double, kZQLayerCount> &thickness) { FWorking.Thickness = thickness; }
+    // After a new reference: curves, echoes and readings emptied, view reset.
+    void ClearMeasurement();
 
     // A set loaded from a file or newly made: every field counts as modified
     // until the whole set has been written. Writes it when a sensor is there.
@@ -84,6 +91,9 @@ public:
     // loads the curve (unless SetCurveRefresh(false)).
     int Measure();
     void SetCurveRefresh(bool on) { FCurveRefresh = on; }
+    // Loads the curve of the last measurement ("Load Curve", after reading
+    // all parameters).
+    int LoadCurve();
 
     // --- automatic transfer and status poll
     void SetAutoTransfer(bool on);

@@ -82,6 +82,22 @@ bool TZQSensor::Connected() const
     return FConnected && FConnection.State() == isOpen;
 }
 
+const QString TZQSensor::LowerBaudRateErrorText = QStringLiteral("Can\u00b4t set lower baudrate !");
+
+QString TZQSensor::CloseLink()
+{
+    QString failure;
+    if (FConnection.State() == isOpen) {
+        if (FLine.Execute(QStringLiteral("SB1")))
+            FConnection.SetBaudRate(57600);
+        else
+            failure = LowerBaudRateErrorText;
+    }
+    FConnected = false;
+    FConnection.Close();
+    return failure;
+}
+
 bool TZQSensor::VersionAtLeast(const QString &minimum) const
 {
     return TZQDiagramData::VersionAtLeast(FVersion, minimum);

@@ -58,6 +58,11 @@ public:
     // Receive address 53, sensor mode "U" 0, "SSSD"; the messages of what failed.
     QStringList LeaveServiceMode();
     bool Connected() const;
+    // Ends the link after the sensor stopped answering: "SB1" and 57600 baud
+    // on the connection, then closes it. The message of what failed, or empty.
+    QString CloseLink();
+    static const QString LowerBaudRateErrorText; // "Can´t set lower baudrate !"
+
     QString Version() const { return FVersion; }
     TZYKComm2Item &Connection() const { return FConnection; }
 

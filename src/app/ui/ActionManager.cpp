@@ -122,7 +122,7 @@ const QStringList ShellToolBarTable = {
 // that no enabling elsewhere (a switch, a state table) turns them on while
 // they do nothing; a feature that lands takes its actions out of this list.
 const QStringList NotYetAvailable = {
-    "ActionShowAPicture", "ActionDialogScreen",
+    "ActionDialogScreen",
     "ActionFormatBold", "ActionFormatItalic", "ActionFormatUnderline", "ActionAlignLeft", "ActionAlignCenter",
     "ActionAlignRight", "ActionBullets",
 };

@@ -3,8 +3,10 @@
 #include "app/ui/FormStart.h"
 #include "app/ui/MainScreen.h"
 #include "app/ui/TerminationWatch.h"
+#include "explorer/GaugeExplorer.h"
 #include "explorer/ui/GaugeExplorerPane.h"
 #include "present/ui/BatchViews.h"
+#include "setup/ui/ParameterEditorEntry.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -32,6 +34,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(info.ProductName());
     QStringList arguments = QApplication::arguments().mid(1);
     const QString port = TGaugeExplorerPane::TakePortArgument(arguments);
+    QString editorFile;
+    const bool openEditor = TParameterEditorEntry::TakeOpenEditorArgument(arguments, editorFile);
 
     TSingleInstance instance(info.ProductName());
     if (!instance.Claim()) {
@@ -55,6 +59,15 @@ int main(int argc, char *argv[])
     TGaugeExplorerPane explorer(mainScreen);
     // Freed before the window: a changed batch is saved while the views still stand.
     TBatchViews batchViews(mainScreen);
+    TParameterEditorEntry editorEntry(
+        mainScreen, {[&explorer]() -> TZYKComm2Item * {
+                         return explorer.Explorer() ? &explorer.Explorer()->Connection() : nullptr;
+                     },
+                     [&explorer](bool busy) {
+                         if (TGaugeExplorer *gauge = explorer.Explorer())
+                             busy ? gauge->BeginBusy(false) : gauge->EndBusy();
+                     },
+                     [&explorer] { return explorer.Explorer() && explorer.Explorer()->Busy(); }});
     mainScreen.setWindowTitle(title + (info.PreRelease() ? QStringLiteral(" - Testversion") : QString()));
     mainScreen.SetCommandLine(arguments);
     mainScreen.SetSplash(splash);
@@ -62,11 +75,18 @@ int main(int argc, char *argv[])
     // Only now: a hand-over accepted earlier would reach nobody and be lost.
     instance.Listen();
     TTerminationWatch termination;
-    QObject::connect(&termination, &TTerminationWatch::Terminated, &mainScreen, &TMainScreen::close);
+    QObject::connect(&termination, &TTerminationWatch::Terminated, &mainScreen, [&mainScreen] {
+        // A modal window (the parameter editor) runs its own loop: it goes first.
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+        QTimer::singleShot(0, &mainScreen, &TMainScreen::close);
+    });
     mainScreen.ShowByState();
     splash->raise();
     mainScreen.PostGlobalMsg(TMainScreen::gcDeferredStart);
     if (!port.isEmpty())
         QTimer::singleShot(0, &explorer, [&explorer, port] { explorer.ConnectPort(port); });
+    if (openEditor && info.Edition() == edUltrasonic)
+        QTimer::singleShot(0, &editorEntry, [&editorEntry, editorFile] { editorEntry.OpenWhenIdle(editorFile); });
     return app.exec();
 }

@@ -237,7 +237,7 @@ TEST_F(MainScreenTest, NoEnabledControlWithoutAnAction)
     for (const char *product : {"Dalvo 7", "Kavra 7"}) {
         SCOPED_TRACE(product);
         Start(QString::fromLatin1(product));
-        for (const char *name : {"ActionShowAPicture", "ActionDialogScreen", "ActionFormatBold"}) {
+        for (const char *name : {"ActionDialogScreen", "ActionFormatBold"}) {
             QAction *action = Action(name);
             action->setEnabled(true);
             EXPECT_FALSE(action->isEnabled()) << name;
