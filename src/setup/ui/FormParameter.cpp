@@ -8,13 +8,16 @@
 #include "setup/ZQSetRules.h"
 #include "setup/ui/AScanDisplay.h"
 #include "setup/ui/EchoPanelView.h"
+#include "setup/ui/FormCalSpeed.h"
 #include "setup/ui/FormColor.h"
+#include "setup/ui/FormMaterialDB.h"
 #include "setup/ui/InputBlock.h"
 #include "store/ultrasonic/ZQParamFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -154,6 +157,14 @@ TFormParameter::TFormParameter(TZYKComm2Item *connection, IUserDialog &dialog, c
     FSensor = std::make_unique<TZQSensor>(*FConnection, FProgress.get());
     FModel = std::make_unique<TZQEditorModel>(*FSensor, *FProgress, dataDir);
     FSchemes = std::make_unique<TZQColorSchemeStore>(appDataDir);
+    // A database that exists but cannot be read is not offered new entries,
+    // so nothing is written over it.
+    FMaterials = std::make_unique<TMaterialDatabase>();
+    FMaterialsReadable = FMaterials->Load(QDir(dataDir).filePath(TMaterialDatabase::FileName));
+    if (FMaterialsReadable)
+        FModel->SetMaterialDatabase(FMaterials.get());
+    connect(this, &TFormParameter::SpeedCalibrationRequested, this, &TFormParameter::OpenSpeedCalibration);
+    connect(this, &TFormParameter::MaterialPickRequested, this, &TFormParameter::PickMaterial);
     FInputBlock = new TInputBlock(this);
     FControls.assign(ZQValueBindings().size(), nullptr);
 
@@ -852,6 +863,33 @@ int TFormParameter::ReadParameters()
     return code;
 }
 
+void TFormParameter::OpenSpeedCalibration()
+{
+    TFormCalSpeed calibration(*FModel, FDialog, this);
+    if (calibration.exec() != TFormCalSpeed::rsNoRefresh)
+        return;
+    int code = TransferNow();
+    if (code == 0)
+        code = FModel->LoadCurve();
+    FDisplay->SetProgress({});
+    ShowCode(code);
+}
+
+void TFormParameter::PickMaterial(int layer)
+{
+    if (!FMaterialsReadable) {
+        FDialog.ShowMessage(FMaterials->ErrorString());
+        return;
+    }
+    TFormMaterialDB materials(*FMaterials, FDialog, this);
+    if (materials.exec() < TFormMaterialDB::kPickedBase)
+        return;
+    const TMaterialEntry entry = materials.PickedEntry();
+    const QString n = QString::number(layer + 1);
+    FModel->SetValue(QStringLiteral("Speed") + n, entry.Speed);
+    FModel->SetValue(QStringLiteral("Material") + n, entry.Name);
+}
+
 int TFormParameter::MeasureNow()
 {
     const int code = FModel->Measure();
@@ -1020,16 +1058,16 @@ bool TFormParameter::SaveSet(const QString &fileName)
         written = file.Write(set, target);
     }
     FDisplay->SetProgress({});
-    if (!written) {
-        FDialog.ShowMessage(file.ErrorString());
-        return false;
-    }
-    // The writer reports success with whatever signal blocks it got; a set
-    // saved with signals is only whole when every block arrived.
+    // A set saved with signals is only whole when every block arrived; the
+    // writer has shown the read error, this says what it means for the set.
     if (withSignals && (!FModel->SensorConnected() || !FSensor->SignalsComplete())) {
         FDialog.ShowMessage(tr("The raw signals could not be read completely from the sensor; "
                                "the saved set %1 is incomplete.")
                                 .arg(QFileInfo(target).fileName()));
+        return false;
+    }
+    if (!written) {
+        FDialog.ShowMessage(file.ErrorString());
         return false;
     }
     FFolder = QFileInfo(target).absolutePath();

@@ -66,6 +66,12 @@ public:
     bool SaveSet(const QString &fileName);
     void Print();
     void ShowColors();
+    // The sound-velocity calibration window; on its result 4 the set is
+    // transferred, measured and its curve loaded again.
+    void OpenSpeedCalibration();
+    // The material database window; a picked entry becomes layer's speed
+    // and material.
+    void PickMaterial(int layer);
 
 signals:
     // A "+" button of a layer: pick a material (name and speed) for it.
@@ -120,6 +126,8 @@ private:
     std::unique_ptr<TZQSensor> FSensor;
     std::unique_ptr<TZQEditorModel> FModel;
     std::unique_ptr<TZQColorSchemeStore> FSchemes;
+    std::unique_ptr<TMaterialDatabase> FMaterials;
+    bool FMaterialsReadable = false;
     std::unique_ptr<TZQEditorModel::TBusySection> FDragBusy;
     TInputBlock *FInputBlock = nullptr;
     TWindowPlacement *FPlacement = nullptr;

@@ -10,6 +10,7 @@
 #include "comm/ZYKComm2Item.h"
 #include "setup/ZQSensor.h"
 #include "setup/ui/AScanDisplay.h"
+#include "setup/ui/FormCalSpeed.h"
 #include "sim/GaugeSimulator.h"
 #include "sim/UltrasonicSensor.h"
 #include "support/ScriptedUserDialog.h"
@@ -17,6 +18,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -25,6 +29,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -321,4 +327,37 @@ TEST(FormParameterTest, LoadingASetWritesItWhole)
     EXPECT_TRUE(f.Writes().contains(QStringLiteral("*PWDGM")));
     EXPECT_TRUE(f.Writes().contains(QStringLiteral("*PWE1AO")));
     EXPECT_TRUE(f.Form->windowTitle().endsWith(QLatin1String(" - thin coat"))) << f.Form->windowTitle().toStdString();
+}
+
+// The sound-velocity window opened from the editor, against the simulated
+// sensor: layer 2 is a true 40 um at 2500 m/s; configured at 2375 m/s it
+// reads 38 um. Two measurements give "=> 2500 m/s", and OK writes 2500 into
+// the sensor through the automatic transfer.
+TEST(FormParameterTest, SoundVelocityWindowCalibratesALayerAgainstTheSensor)
+{
+    TEditorFixture f;
+    ASSERT_TRUE(f.Open());
+    f.Type(QStringLiteral("Speed2"), QStringLiteral("2375"));
+    ASSERT_TRUE(f.Transferred());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(f.Model().Working().Reading[1] - 38.0) < 0.2; }, 5000));
+
+    QString velocity;
+    QTimer::singleShot(0, [&] {
+        auto *window = qobject_cast<TFormCalSpeed *>(QApplication::activeModalWidget());
+        ASSERT_NE(window, nullptr);
+        window->findChild<QDoubleSpinBox *>(QStringLiteral("Thickness2"))->setValue(40.0);
+        for (int i = 1; i <= 2; ++i) {
+            QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("btnMeasure")), Qt::LeftButton);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return window->Calibration().Count() == i; }, 5000));
+        }
+        velocity = window->findChild<QLabel *>(QStringLiteral("Velocity2"))->text();
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+    });
+    QTest::mouseClick(f.Form->findChild<QPushButton *>(QStringLiteral("SpeedCalibration")), Qt::LeftButton);
+
+    EXPECT_EQ(velocity, QStringLiteral("=> 2500 m/s"));
+    EXPECT_EQ(f.Model().Working().Speed[1], 2500.0);
+    ASSERT_TRUE(f.Transferred());
+    EXPECT_TRUE(f.Writes().contains(QStringLiteral("*PWP1V2"))) << f.Writes().join(' ').toStdString();
+    EXPECT_TRUE(f.Dialog.messages.isEmpty()) << f.Dialog.messages.join(" | ").toStdString();
 }
