@@ -99,7 +99,10 @@ int RunBatchReport(TCliContext &context)
     dialog.ShowStatus(QStringLiteral("Exporting data"));
     if (!text.isEmpty()) {
         TReportTextExport exporter(report);
-        exporter.SetProgress([&dialog](qint64 step, qint64 total) { dialog.ShowProgress(step, total); });
+        exporter.SetProgress([&dialog](qint64 step, qint64 total) {
+            dialog.ShowProgress(step, total);
+            return true;
+        });
         const bool written = exporter.Write(text, PrintedNow());
         dialog.ShowProgress(0, 0);
         if (!written) {

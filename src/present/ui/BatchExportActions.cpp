@@ -70,6 +70,7 @@ bool TBatchExportActions::ExportReport(bool pdf)
         return false;
     dialog.ShowStatus(tr("Exporting data"));
     bool written = false;
+    bool cancelled = false;
     QString error;
     if (pdf) {
         TReportPdf writer(*report, TReportRun::PrintedNow());
@@ -78,11 +79,16 @@ bool TBatchExportActions::ExportReport(bool pdf)
         error = writer.LastError();
     } else {
         TReportTextExport writer(*report);
-        writer.SetProgress([&run](qint64 step, qint64 total) { run.Progress(step, total); });
+        writer.SetProgress([&run](qint64 step, qint64 total) { return run.Progress(step, total); });
         written = writer.Write(target, TReportRun::PrintedNow());
+        cancelled = writer.WasCancelled();
         error = writer.LastError();
     }
     run.Finish();
+    if (cancelled) {
+        dialog.ShowStatus(tr("Cancelled"));
+        return false;
+    }
     if (!written) {
         dialog.ShowStatus(QString());
         dialog.ShowMessage(error.isEmpty() ? tr("The export to %1 failed.").arg(target) : error);

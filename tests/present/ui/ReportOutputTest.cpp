@@ -222,9 +222,22 @@ TEST_F(ReportOutputTest, StoppedOrFailedReportLeavesTheTargetAsItWas)
               QStringList{QStringLiteral("kept.pdf")})
         << "no temporary file is left behind";
 
-    TReportTextExport text(*Report(roText));
+    const auto textReport = Report(roText);
+    TReportTextExport text(*textReport);
     EXPECT_FALSE(text.Write(Path(QStringLiteral("no/such/folder/report.txt")), QStringLiteral("now")));
     EXPECT_FALSE(text.LastError().isEmpty());
+    EXPECT_FALSE(text.WasCancelled());
+
+    const QString textTarget = Path(QStringLiteral("kept.txt"));
+    {
+        QFile file(textTarget);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the good old text");
+    }
+    text.SetProgress([](qint64, qint64) { return false; });
+    EXPECT_FALSE(text.Write(textTarget, QStringLiteral("now"))) << "a cancelled export is no success";
+    EXPECT_TRUE(text.WasCancelled());
+    EXPECT_EQ(FileBytes(textTarget), QByteArray("the good old text"));
 }
 
 TEST_F(ReportOutputTest, PicturesAreDecodedByContentAndBadOnesGetAPlaceholder)
