@@ -60,11 +60,23 @@ int BaseUnit()
     return settings.Record.BaseUnit;
 }
 
+bool TargetFree(TCliContext &context, const QString &file)
+{
+    if (!QFileInfo::exists(file))
+        return true;
+    context.err << "File already exists: " << file << " (name another with --to)" << Qt::endl;
+    return false;
+}
+
 int RunListen(TCliContext &context)
 {
     TListenOptions options;
     if (!ParseOptions(context, options))
         return cliUsage;
+    // A named file is checked before the gauge is touched; the default
+    // name needs the gauge's active batch.
+    if (!options.File.isEmpty() && !TargetFree(context, TargetFile(options.File, QString())))
+        return cliFailed;
     TExplorerSession session;
     if (!session.Open(context))
         return cliFailed;
@@ -83,10 +95,8 @@ int RunListen(TCliContext &context)
         return cliFailed;
     }
     const QString file = TargetFile(options.File, import.BatchName());
-    if (QFileInfo::exists(file)) {
-        context.err << "File already exists: " << file << " (name another with --to)" << Qt::endl;
+    if (!TargetFree(context, file))
         return cliFailed;
-    }
     if (import.NoteNeeded())
         context.err << TDirectImport::EnableOutputNote.trimmed() << Qt::endl;
     context.err << "Listening to " << PrintableText(import.GaugeText()) << ", batch " << PrintableText(import.BatchName())
@@ -108,7 +118,6 @@ int RunListen(TCliContext &context)
     // Setting the output back and reading the parameters must not stop at
     // the Ctrl+C that ended the listening.
     session.CancelOnInterrupt = false;
-    explorer.ClearCancel();
     if (lost)
         context.err << TDirectImport::LinkLostText << Qt::endl;
     if (!import.Finish())
