@@ -74,13 +74,6 @@ TRichText CalibrationPointsText(const std::vector<TCalibrationPointList> &lists)
     return text;
 }
 
-TRichText OneBlank()
-{
-    TRichText text;
-    text.Paragraphs.emplace_back().Append(QStringLiteral(" "), {});
-    return text;
-}
-
 QString ContentLine(const std::vector<std::pair<bool, QString>> &parts)
 {
     QString line;
@@ -343,9 +336,7 @@ void TReportData::SetGlobal(const QString &logoFile)
     FContent = lines.join(u'\n');
 
     FRtfNotes = s.Notes ? FBatch->Notes() : QByteArrayLiteral("{\\rtf1 \\par}");
-    if (!s.Notes)
-        FCalPoints = OneBlank();
-    else if (SectionVisible(QStringLiteral("SectionCalibration")))
+    if (s.Notes && SectionVisible(QStringLiteral("SectionCalibration")))
         FCalPoints = CalibrationPointsText(TOverviewTexts::Of(*FBatch, FOptions).CalibrationPoints);
 }
 
@@ -453,10 +444,15 @@ const TReportStatisticsRow &TReportData::StatisticRow(int series) const
     return FStatistics.at(static_cast<std::size_t>(series));
 }
 
+QString TReportData::StatisticsSectionTitle(const TReportStatisticsRow &row, const TReportStatisticsSection &section) const
+{
+    const QString title = QString::fromLatin1(section.Title);
+    return title == u"ReportStatsStatistics" ? row.StatisticsCaption : Parameter(title);
+}
+
 int TReportData::RowCount(TReportConnection connection, int series) const
 {
     const int seriesCount = SeriesCount();
-    const int gridRows = GridRows(series);
     const bool split = FTemplate == rtCompact;
     switch (connection) {
     case rcBatches:
@@ -465,9 +461,9 @@ int TReportData::RowCount(TReportConnection connection, int series) const
     case rcStatistic:
         return FSelection.Stats ? seriesCount : 0;
     case rcReadings1:
-        return split ? std::min(gridRows, CompactFirstPageRows) : gridRows;
+        return split ? std::min(GridRows(series), CompactFirstPageRows) : GridRows(series);
     case rcReadings2:
-        return split ? std::max(0, gridRows - CompactFirstPageRows) : 0;
+        return split ? std::max(0, GridRows(series) - CompactFirstPageRows) : 0;
     case rcTrend:
         return FSelection.Trend ? seriesCount : 0;
     case rcHisto:

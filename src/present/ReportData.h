@@ -150,6 +150,9 @@ public:
     const QByteArray &RtfNotes() const { return FRtfNotes; }
     const TRichText &CalPoints() const { return FCalPoints; }
     const TReportStatisticsRow &StatisticRow(int series) const;
+    // The heading of a statistics section in a series' block: the
+    // "Statistics" section names its series.
+    QString StatisticsSectionTitle(const TReportStatisticsRow &row, const TReportStatisticsSection &section) const;
     // Row r of RvCCReadings1 (connection 1) or RvCCReadings2 (2) of a series.
     TReportReadingRow ReadingRow(int series, int connection, int row) const;
     QString TrendName(int series) const;

@@ -133,10 +133,7 @@ void TReportTextExport::WriteStatistics(QTextStream &out) const
         for (const TReportStatisticsSection &section : TReportData::StatisticsSections()) {
             if (!FReport.SectionVisible(QString::fromLatin1(section.Section)))
                 continue;
-            const QString title = QString::fromLatin1(section.Title) == u"ReportStatsStatistics"
-                                      ? row.StatisticsCaption
-                                      : FReport.Parameter(QString::fromLatin1(section.Title));
-            out << "  " << title << '\n';
+            out << "  " << FReport.StatisticsSectionTitle(row, section) << '\n';
             for (const TReportStatisticsLine &line : section.Lines) {
                 const QString label = FReport.Parameter(QString::fromLatin1(line.Label));
                 if (label.isEmpty())

@@ -207,8 +207,7 @@ void TReportPainter::AddOverview()
         return;
     TReportBand calibration{TReportBand::bkFields, P("ReportOVCal")};
     calibration.Fields = {{P("ReportOVLabelCalTyp"), P("ReportOVCalTyp")}};
-    const bool points = !P("ReportOVLabelCalPoint").isEmpty() && !FReport.CalPoints().IsEmpty()
-                        && !FReport.CalPoints().Paragraphs.front().Runs.front().Text.trimmed().isEmpty();
+    const bool points = !P("ReportOVLabelCalPoint").isEmpty() && !FReport.CalPoints().IsEmpty();
     if (points)
         calibration.Fields.emplace_back(P("ReportOVLabelCalPoint"), QString());
     FBands.push_back(calibration);
@@ -641,10 +640,7 @@ void TReportPainter::PaintStatistics(QPainter &painter, int series, const QRectF
             continue;
         const qreal left = rect.left() + column * columnWidths[0];
         const qreal columnWidth = columnWidths[column];
-        const QString title = QString::fromLatin1(section.Title) == u"ReportStatsStatistics"
-                                  ? P("ReportStatsStatistics")
-                                  : P(section.Title);
-        painter.setFont(FBodyFont);
+        const QString title = FReport.StatisticsSectionTitle(row, section);
         QFont bold = FBodyFont;
         bold.setBold(true);
         painter.setFont(bold);

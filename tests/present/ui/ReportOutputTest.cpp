@@ -144,6 +144,7 @@ TEST_F(ReportOutputTest, PdfShowsBatchStatisticsAndSignedReadings)
     for (const QString &statistic : ViewStatistics())
         EXPECT_TRUE(words.contains(statistic.simplified())) << statistic.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Statistics (Layer 2):")));
+    EXPECT_EQ(text.count(QStringLiteral("Statistics (Layer 2)")), 2) << "the series' title and its statistics heading";
     EXPECT_TRUE(text.contains(QStringLiteral("Coating inspected after curing.")));
     const QRegularExpression low(QStringLiteral("\\n\\s*1\\s+82(\\.0)? um\\s+Steel\\s+<<<"));
     const QRegularExpression high(QStringLiteral("\\n\\s*3\\s+171(\\.0)? um\\s+Steel\\s+>>>\\s+weld seam"));
@@ -185,6 +186,7 @@ TEST_F(ReportOutputTest, TextExportHoldsTheSameStatistics)
     EXPECT_TRUE(text.contains(QStringLiteral("weld seam")));
     EXPECT_FALSE(text.contains(u'\f'));
     EXPECT_FALSE(text.contains(QStringLiteral("Trend diagram (Total):"))) << "no charts in text";
+    EXPECT_EQ(text.count(QStringLiteral("Statistics (Layer 2)")), 2) << "the series' title and its statistics heading";
 }
 
 TEST_F(ReportOutputTest, PrintingToAPdfPrinterWorksOffscreen)
