@@ -1,4 +1,5 @@
 #include "ExplorerSession.h"
+#include "SavedSettings.h"
 
 #include "app/ProgramInfo.h"
 #include "app/Settings.h"
@@ -52,14 +53,6 @@ QString TargetFile(const QString &given, const QString &batchName)
     return file;
 }
 
-int BaseUnit()
-{
-    const TProgramInfo &program = TProgramInfo::Current();
-    TSettings settings(TSettings::SystemDefaults());
-    settings.Load(program.SettingsFile(), program.Brand());
-    return settings.Record.BaseUnit;
-}
-
 bool TargetFree(TCliContext &context, const QString &file)
 {
     if (!QFileInfo::exists(file))
@@ -86,7 +79,7 @@ int RunListen(TCliContext &context)
         context.err << "This gauge sends no live readings to the PC." << Qt::endl;
         return cliFailed;
     }
-    TDirectImport import(explorer, BaseUnit());
+    TDirectImport import(explorer, SavedSettings().BaseUnit);
     import.OnReading = [&context](const TDirectReading &reading) {
         context.out << reading.Number << ' ' << PrintableText(reading.Text()) << Qt::endl;
     };

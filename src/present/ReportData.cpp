@@ -7,6 +7,8 @@
 #include "store/batch/BatchObject.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QLocale>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -181,24 +183,6 @@ void TReportData::ChoosePages()
         FPages.push_back(rpReadings);
 }
 
-bool TReportData::HasPage(TReportPage page) const
-{
-    return std::find(FPages.begin(), FPages.end(), page) != FPages.end();
-}
-
-QString TReportData::PageName(TReportPage page)
-{
-    switch (page) {
-    case rpCover: case rpCompact: return QStringLiteral("Page1");
-    case rpOverview: case rpReadingsContinued: return QStringLiteral("Page2");
-    case rpStatistics: return QStringLiteral("Page3");
-    case rpCharts: return QStringLiteral("Page4");
-    case rpPictures: return QStringLiteral("Page5");
-    case rpReadings: return QStringLiteral("Page6");
-    }
-    return {};
-}
-
 void TReportData::SetSections()
 {
     const TStatisticsTexts stats = TStatisticsTexts::Of(*FBatch, 0, FOptions);
@@ -370,7 +354,6 @@ void TReportData::SetStatistics()
             return QString::asprintf("(%4s)  %6d", qUtf8Printable(share), n);
         };
         TReportStatisticsRow row;
-        row.Series = series;
         const QString caption = PageCaption(bpStatistics) + QStringLiteral(" (") + SeriesCaption(series);
         row.Title = caption + QStringLiteral("):");
         row.StatisticsCaption = caption + u')';
@@ -448,6 +431,11 @@ QString TReportData::StatisticsSectionTitle(const TReportStatisticsRow &row, con
 {
     const QString title = QString::fromLatin1(section.Title);
     return title == u"ReportStatsStatistics" ? row.StatisticsCaption : Parameter(title);
+}
+
+QString TReportData::PrintedNow()
+{
+    return QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
 }
 
 int TReportData::RowCount(TReportConnection connection, int series) const

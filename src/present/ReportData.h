@@ -87,7 +87,6 @@ struct TReportReadingRow
 
 struct TReportStatisticsRow
 {
-    int Series = 0;
     QString Title;                       // "ReportStats"
     QString StatisticsCaption;           // the "ReportStatsStatistics" parameter while this row is read
     QHash<QString, QString> Fields;      // "ReportStatsMean" ... -> text
@@ -128,6 +127,8 @@ public:
     static const QString EmptyReportMessage;
     // The sections of the statistics page, in their order on the page.
     static const std::vector<TReportStatisticsSection> &StatisticsSections();
+    // The date and time a report shows after "Print date:".
+    static QString PrintedNow();
 
     TReportTemplate Template() const { return FTemplate; }
     TReportOutput Output() const { return FOutput; }
@@ -135,8 +136,6 @@ public:
     // The remaining pages in their chained order; empty when every page was dropped.
     const std::vector<TReportPage> &Pages() const { return FPages; }
     bool IsEmpty() const { return FPages.empty(); }
-    bool HasPage(TReportPage page) const;
-    static QString PageName(TReportPage page);
     bool SectionVisible(const QString &section) const;
     QString Parameter(const QString &name) const { return FParameters.value(name); }
 

@@ -73,14 +73,14 @@ bool TBatchExportActions::ExportReport(bool pdf)
     bool cancelled = false;
     QString error;
     if (pdf) {
-        TReportPdf writer(*report, TReportRun::PrintedNow());
+        TReportPdf writer(*report, TReportData::PrintedNow());
         writer.SetProgress([&run](int page, int pages) { return run.Progress(page, pages); });
         written = writer.Write(target);
         error = writer.LastError();
     } else {
         TReportTextExport writer(*report);
         writer.SetProgress([&run](qint64 step, qint64 total) { return run.Progress(step, total); });
-        written = writer.Write(target, TReportRun::PrintedNow());
+        written = writer.Write(target, TReportData::PrintedNow());
         cancelled = writer.WasCancelled();
         error = writer.LastError();
     }

@@ -7,8 +7,6 @@
 #include "present/ui/BatchViews.h"
 #include "store/batch/BatchObject.h"
 
-#include <QDateTime>
-#include <QLocale>
 #include <QProgressDialog>
 
 #include <algorithm>
@@ -19,11 +17,6 @@ TReportRun::TReportRun(TMainScreen &mainScreen, TBatchViews &views) : FMainScree
 TReportRun::~TReportRun()
 {
     Finish();
-}
-
-QString TReportRun::PrintedNow()
-{
-    return QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
 }
 
 const TReportData *TReportRun::Prepare(TReportOutput output)
