@@ -1,6 +1,7 @@
 #include "BatchExportCommand.h"
 #include "ConsoleDialog.h"
 #include "LoadBatch.h"
+#include "SavedSettings.h"
 
 #include "app/ProgramInfo.h"
 #include "app/Settings.h"
@@ -33,14 +34,6 @@ std::unique_ptr<TBatchObject> OpenBatch(TCliContext &context, const QString &pat
     if (batch)
         batch->DiscardChanges();
     return batch;
-}
-
-TSettingsRecord SettingsRecord()
-{
-    const TProgramInfo &program = TProgramInfo::Current();
-    TSettings settings(TSettings::SystemDefaults());
-    settings.Load(program.SettingsFile(), program.Brand());
-    return settings.Record;
 }
 
 // "--sheets overview,stats,readings,notes": the sheets named, none else.
@@ -77,7 +70,7 @@ int RunBatchExport(TCliContext &context)
         context.err << "Usage: " << BatchExportUsage() << Qt::endl;
         return cliUsage;
     }
-    const TSettingsRecord settings = SettingsRecord();
+    const TSettingsRecord settings = SavedSettings();
     TWorkbookContent content = TWorkbookContent::From(settings);
     if (!sheets.isEmpty() && !TakeSheets(sheets, content, context.err))
         return cliUsage;

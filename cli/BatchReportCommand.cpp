@@ -1,6 +1,7 @@
 #include "BatchReportCommand.h"
 #include "ConsoleDialog.h"
 #include "LoadBatch.h"
+#include "SavedSettings.h"
 
 #include "app/ProgramInfo.h"
 #include "app/Settings.h"
@@ -12,8 +13,6 @@
 #include "present/ui/ReportPdf.h"
 #endif
 
-#include <QDateTime>
-#include <QLocale>
 
 QString BatchReportUsage()
 {
@@ -28,14 +27,6 @@ bool BatchReportNeedsWidgets(const QStringList &arguments)
 }
 
 namespace {
-
-TSettingsRecord SettingsRecord()
-{
-    const TProgramInfo &program = TProgramInfo::Current();
-    TSettings settings(TSettings::SystemDefaults());
-    settings.Load(program.SettingsFile(), program.Brand());
-    return settings.Record;
-}
 
 // "--sections a,b": the parts named, none else.
 bool TakeSections(const QString &list, TReportSelection &selection, QTextStream &err)
@@ -59,11 +50,6 @@ bool TakeSections(const QString &list, TReportSelection &selection, QTextStream 
     return true;
 }
 
-QString PrintedNow()
-{
-    return QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
-}
-
 } // namespace
 
 int RunBatchReport(TCliContext &context)
@@ -76,7 +62,7 @@ int RunBatchReport(TCliContext &context)
         context.err << "Usage: " << BatchReportUsage() << Qt::endl;
         return cliUsage;
     }
-    const TSettingsRecord record = SettingsRecord();
+    const TSettingsRecord record = SavedSettings();
     TReportSettings settings = TReportSettings::From(record);
     settings.Compact = compact;
     if (!sections.isEmpty() && !TakeSections(sections, settings.Selection, context.err))
@@ -99,8 +85,11 @@ int RunBatchReport(TCliContext &context)
     dialog.ShowStatus(QStringLiteral("Exporting data"));
     if (!text.isEmpty()) {
         TReportTextExport exporter(report);
-        exporter.SetProgress([&dialog](qint64 step, qint64 total) { dialog.ShowProgress(step, total); });
-        const bool written = exporter.Write(text, PrintedNow());
+        exporter.SetProgress([&dialog](qint64 step, qint64 total) {
+            dialog.ShowProgress(step, total);
+            return true;
+        });
+        const bool written = exporter.Write(text, TReportData::PrintedNow());
         dialog.ShowProgress(0, 0);
         if (!written) {
             context.err << exporter.LastError() << Qt::endl;
@@ -109,7 +98,7 @@ int RunBatchReport(TCliContext &context)
         return cliOk;
     }
 #ifdef GAUGE_REPORT_PDF
-    TReportPdf writer(report, PrintedNow());
+    TReportPdf writer(report, TReportData::PrintedNow());
     writer.SetProgress([&dialog](int page, int pages) {
         dialog.ShowProgress(page, pages);
         return true;

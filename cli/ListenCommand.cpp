@@ -1,4 +1,5 @@
 #include "ExplorerSession.h"
+#include "SavedSettings.h"
 
 #include "app/ProgramInfo.h"
 #include "app/Settings.h"
@@ -52,12 +53,12 @@ QString TargetFile(const QString &given, const QString &batchName)
     return file;
 }
 
-int BaseUnit()
+bool TargetFree(TCliContext &context, const QString &file)
 {
-    const TProgramInfo &program = TProgramInfo::Current();
-    TSettings settings(TSettings::SystemDefaults());
-    settings.Load(program.SettingsFile(), program.Brand());
-    return settings.Record.BaseUnit;
+    if (!QFileInfo::exists(file))
+        return true;
+    context.err << "File already exists: " << file << " (name another with --to)" << Qt::endl;
+    return false;
 }
 
 int RunListen(TCliContext &context)
@@ -65,6 +66,10 @@ int RunListen(TCliContext &context)
     TListenOptions options;
     if (!ParseOptions(context, options))
         return cliUsage;
+    // A named file is checked before the gauge is touched; the default
+    // name needs the gauge's active batch.
+    if (!options.File.isEmpty() && !TargetFree(context, TargetFile(options.File, QString())))
+        return cliFailed;
     TExplorerSession session;
     if (!session.Open(context))
         return cliFailed;
@@ -74,7 +79,7 @@ int RunListen(TCliContext &context)
         context.err << "This gauge sends no live readings to the PC." << Qt::endl;
         return cliFailed;
     }
-    TDirectImport import(explorer, BaseUnit());
+    TDirectImport import(explorer, SavedSettings().BaseUnit);
     import.OnReading = [&context](const TDirectReading &reading) {
         context.out << reading.Number << ' ' << PrintableText(reading.Text()) << Qt::endl;
     };
@@ -83,10 +88,8 @@ int RunListen(TCliContext &context)
         return cliFailed;
     }
     const QString file = TargetFile(options.File, import.BatchName());
-    if (QFileInfo::exists(file)) {
-        context.err << "File already exists: " << file << " (name another with --to)" << Qt::endl;
+    if (!TargetFree(context, file))
         return cliFailed;
-    }
     if (import.NoteNeeded())
         context.err << TDirectImport::EnableOutputNote.trimmed() << Qt::endl;
     context.err << "Listening to " << PrintableText(import.GaugeText()) << ", batch " << PrintableText(import.BatchName())
@@ -108,7 +111,6 @@ int RunListen(TCliContext &context)
     // Setting the output back and reading the parameters must not stop at
     // the Ctrl+C that ended the listening.
     session.CancelOnInterrupt = false;
-    explorer.ClearCancel();
     if (lost)
         context.err << TDirectImport::LinkLostText << Qt::endl;
     if (!import.Finish())

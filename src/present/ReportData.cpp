@@ -7,6 +7,8 @@
 #include "store/batch/BatchObject.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QLocale>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -71,13 +73,6 @@ TRichText CalibrationPointsText(const std::vector<TCalibrationPointList> &lists)
         for (const QString &point : list.Points)
             text.Paragraphs.emplace_back().Append(point, {});
     }
-    return text;
-}
-
-TRichText OneBlank()
-{
-    TRichText text;
-    text.Paragraphs.emplace_back().Append(QStringLiteral(" "), {});
     return text;
 }
 
@@ -186,24 +181,6 @@ void TReportData::ChoosePages()
         FPages.push_back(rpPictures);
     if (s.Readings && SeriesCount() > 0 && FBatch->Series(0).Count > 0)
         FPages.push_back(rpReadings);
-}
-
-bool TReportData::HasPage(TReportPage page) const
-{
-    return std::find(FPages.begin(), FPages.end(), page) != FPages.end();
-}
-
-QString TReportData::PageName(TReportPage page)
-{
-    switch (page) {
-    case rpCover: case rpCompact: return QStringLiteral("Page1");
-    case rpOverview: case rpReadingsContinued: return QStringLiteral("Page2");
-    case rpStatistics: return QStringLiteral("Page3");
-    case rpCharts: return QStringLiteral("Page4");
-    case rpPictures: return QStringLiteral("Page5");
-    case rpReadings: return QStringLiteral("Page6");
-    }
-    return {};
 }
 
 void TReportData::SetSections()
@@ -343,9 +320,7 @@ void TReportData::SetGlobal(const QString &logoFile)
     FContent = lines.join(u'\n');
 
     FRtfNotes = s.Notes ? FBatch->Notes() : QByteArrayLiteral("{\\rtf1 \\par}");
-    if (!s.Notes)
-        FCalPoints = OneBlank();
-    else if (SectionVisible(QStringLiteral("SectionCalibration")))
+    if (s.Notes && SectionVisible(QStringLiteral("SectionCalibration")))
         FCalPoints = CalibrationPointsText(TOverviewTexts::Of(*FBatch, FOptions).CalibrationPoints);
 }
 
@@ -379,7 +354,6 @@ void TReportData::SetStatistics()
             return QString::asprintf("(%4s)  %6d", qUtf8Printable(share), n);
         };
         TReportStatisticsRow row;
-        row.Series = series;
         const QString caption = PageCaption(bpStatistics) + QStringLiteral(" (") + SeriesCaption(series);
         row.Title = caption + QStringLiteral("):");
         row.StatisticsCaption = caption + u')';
@@ -453,10 +427,20 @@ const TReportStatisticsRow &TReportData::StatisticRow(int series) const
     return FStatistics.at(static_cast<std::size_t>(series));
 }
 
+QString TReportData::StatisticsSectionTitle(const TReportStatisticsRow &row, const TReportStatisticsSection &section) const
+{
+    const QString title = QString::fromLatin1(section.Title);
+    return title == u"ReportStatsStatistics" ? row.StatisticsCaption : Parameter(title);
+}
+
+QString TReportData::PrintedNow()
+{
+    return QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+}
+
 int TReportData::RowCount(TReportConnection connection, int series) const
 {
     const int seriesCount = SeriesCount();
-    const int gridRows = GridRows(series);
     const bool split = FTemplate == rtCompact;
     switch (connection) {
     case rcBatches:
@@ -465,9 +449,9 @@ int TReportData::RowCount(TReportConnection connection, int series) const
     case rcStatistic:
         return FSelection.Stats ? seriesCount : 0;
     case rcReadings1:
-        return split ? std::min(gridRows, CompactFirstPageRows) : gridRows;
+        return split ? std::min(GridRows(series), CompactFirstPageRows) : GridRows(series);
     case rcReadings2:
-        return split ? std::max(0, gridRows - CompactFirstPageRows) : 0;
+        return split ? std::max(0, GridRows(series) - CompactFirstPageRows) : 0;
     case rcTrend:
         return FSelection.Trend ? seriesCount : 0;
     case rcHisto:

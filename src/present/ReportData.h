@@ -87,7 +87,6 @@ struct TReportReadingRow
 
 struct TReportStatisticsRow
 {
-    int Series = 0;
     QString Title;                       // "ReportStats"
     QString StatisticsCaption;           // the "ReportStatsStatistics" parameter while this row is read
     QHash<QString, QString> Fields;      // "ReportStatsMean" ... -> text
@@ -128,6 +127,8 @@ public:
     static const QString EmptyReportMessage;
     // The sections of the statistics page, in their order on the page.
     static const std::vector<TReportStatisticsSection> &StatisticsSections();
+    // The date and time a report shows after "Print date:".
+    static QString PrintedNow();
 
     TReportTemplate Template() const { return FTemplate; }
     TReportOutput Output() const { return FOutput; }
@@ -135,8 +136,6 @@ public:
     // The remaining pages in their chained order; empty when every page was dropped.
     const std::vector<TReportPage> &Pages() const { return FPages; }
     bool IsEmpty() const { return FPages.empty(); }
-    bool HasPage(TReportPage page) const;
-    static QString PageName(TReportPage page);
     bool SectionVisible(const QString &section) const;
     QString Parameter(const QString &name) const { return FParameters.value(name); }
 
@@ -150,6 +149,9 @@ public:
     const QByteArray &RtfNotes() const { return FRtfNotes; }
     const TRichText &CalPoints() const { return FCalPoints; }
     const TReportStatisticsRow &StatisticRow(int series) const;
+    // The heading of a statistics section in a series' block: the
+    // "Statistics" section names its series.
+    QString StatisticsSectionTitle(const TReportStatisticsRow &row, const TReportStatisticsSection &section) const;
     // Row r of RvCCReadings1 (connection 1) or RvCCReadings2 (2) of a series.
     TReportReadingRow ReadingRow(int series, int connection, int row) const;
     QString TrendName(int series) const;

@@ -38,7 +38,12 @@ bool TReportTextExport::Write(const QString &fileName, const QString &printed)
         return false;
     }
     QTextStream out(&file);
-    Write(out, printed);
+    FCancelled = false;
+    if (!Write(out, printed)) {
+        FCancelled = true;
+        FError = QStringLiteral("The export to %1 was cancelled.").arg(fileName);
+        return false;
+    }
     out.flush();
     if (out.status() != QTextStream::Ok || !file.commit()) {
         FError = QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString());
@@ -47,7 +52,7 @@ bool TReportTextExport::Write(const QString &fileName, const QString &printed)
     return true;
 }
 
-void TReportTextExport::Write(QTextStream &out, const QString &printed)
+bool TReportTextExport::Write(QTextStream &out, const QString &printed)
 {
     WriteHeader(out, printed);
     for (TReportPage page : FReport.Pages()) {
@@ -55,10 +60,14 @@ void TReportTextExport::Write(QTextStream &out, const QString &printed)
         case rpCover: WriteCover(out); break;
         case rpOverview: WriteOverview(out); break;
         case rpStatistics: WriteStatistics(out); break;
-        case rpReadings: WriteReadings(out); break;
+        case rpReadings:
+            if (!WriteReadings(out))
+                return false;
+            break;
         default: break;
         }
     }
+    return true;
 }
 
 QString TReportTextExport::Line(const QString &labelParameter, const QString &value) const
@@ -124,10 +133,7 @@ void TReportTextExport::WriteStatistics(QTextStream &out) const
         for (const TReportStatisticsSection &section : TReportData::StatisticsSections()) {
             if (!FReport.SectionVisible(QString::fromLatin1(section.Section)))
                 continue;
-            const QString title = QString::fromLatin1(section.Title) == u"ReportStatsStatistics"
-                                      ? row.StatisticsCaption
-                                      : FReport.Parameter(QString::fromLatin1(section.Title));
-            out << "  " << title << '\n';
+            out << "  " << FReport.StatisticsSectionTitle(row, section) << '\n';
             for (const TReportStatisticsLine &line : section.Lines) {
                 const QString label = FReport.Parameter(QString::fromLatin1(line.Label));
                 if (label.isEmpty())
@@ -140,7 +146,7 @@ void TReportTextExport::WriteStatistics(QTextStream &out) const
     }
 }
 
-void TReportTextExport::WriteReadings(QTextStream &out)
+bool TReportTextExport::WriteReadings(QTextStream &out)
 {
     const auto p = [this](const char *name) { return FReport.Parameter(QString::fromLatin1(name)); };
     qint64 total = 0;
@@ -159,11 +165,10 @@ void TReportTextExport::WriteReadings(QTextStream &out)
             QString line = Column(row.Number, NumberWidth) + Column(row.Value, ValueWidth)
                            + Column(row.System, SystemWidth) + Column(row.Limit, LimitWidth) + row.Notes;
             out << line.remove(TrailingBlanks) << '\n';
-            if (FProgress && done % ProgressEvery == 0)
-                FProgress(done, total);
+            if (FProgress && done % ProgressEvery == 0 && !FProgress(done, total))
+                return false;
         }
         out << '\n';
     }
-    if (FProgress)
-        FProgress(total, total);
+    return !FProgress || FProgress(total, total);
 }

@@ -137,3 +137,25 @@ TEST(ListenE2e, CtrlCSavesWhatArrivedAndSetsTheOutputBack)
     EXPECT_EQ(gauge[QStringLiteral("state")][QStringLiteral("dataOutput")][QStringLiteral("switches")].toArray(),
               QJsonArray({2, 1}));
 }
+
+TEST(ListenE2e, ANamedFileThatExistsStopsBeforeTheGaugeIsTouched)
+{
+    EnsureApp();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("taken.dv7"));
+    {
+        QFile taken(file);
+        ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+        taken.write("kept");
+    }
+    // No gauge behind the port: only the file check can give this answer.
+    const TCliRun run = RunCli(QStringLiteral("dalvo7-cli"),
+                               {QStringLiteral("--port"), QStringLiteral("serial:") + dir.filePath(QStringLiteral("none")),
+                                QStringLiteral("listen"), QStringLiteral("--to"), file},
+                               dir.path());
+    EXPECT_NE(run.ExitCode, 0);
+    EXPECT_TRUE(run.Err.contains(QLatin1String("File already exists"))) << run.Err.toStdString();
+    QFile kept(file);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("kept"));
+}

@@ -202,7 +202,7 @@ TEST_F(ReportDataTest, CalibrationPointsNeedTheNotes)
     EXPECT_TRUE(points.Paragraphs[0].Runs[0].Format.Bold);
     EXPECT_EQ(points.Paragraphs[1].Runs[0].Text, Thickness(50));
     settings.Selection.Notes = false;
-    EXPECT_EQ(Report()->CalPoints().Paragraphs.at(0).Runs.at(0).Text, QStringLiteral(" "));
+    EXPECT_TRUE(Report()->CalPoints().IsEmpty());
 }
 
 TEST(ReportLogoTest, LogoIsScaledByTheSmallerRatio)

@@ -70,19 +70,25 @@ bool TBatchExportActions::ExportReport(bool pdf)
         return false;
     dialog.ShowStatus(tr("Exporting data"));
     bool written = false;
+    bool cancelled = false;
     QString error;
     if (pdf) {
-        TReportPdf writer(*report, TReportRun::PrintedNow());
+        TReportPdf writer(*report, TReportData::PrintedNow());
         writer.SetProgress([&run](int page, int pages) { return run.Progress(page, pages); });
         written = writer.Write(target);
         error = writer.LastError();
     } else {
         TReportTextExport writer(*report);
-        writer.SetProgress([&run](qint64 step, qint64 total) { run.Progress(step, total); });
-        written = writer.Write(target, TReportRun::PrintedNow());
+        writer.SetProgress([&run](qint64 step, qint64 total) { return run.Progress(step, total); });
+        written = writer.Write(target, TReportData::PrintedNow());
+        cancelled = writer.WasCancelled();
         error = writer.LastError();
     }
     run.Finish();
+    if (cancelled) {
+        dialog.ShowStatus(tr("Cancelled"));
+        return false;
+    }
     if (!written) {
         dialog.ShowStatus(QString());
         dialog.ShowMessage(error.isEmpty() ? tr("The export to %1 failed.").arg(target) : error);

@@ -207,8 +207,7 @@ void TReportPainter::AddOverview()
         return;
     TReportBand calibration{TReportBand::bkFields, P("ReportOVCal")};
     calibration.Fields = {{P("ReportOVLabelCalTyp"), P("ReportOVCalTyp")}};
-    const bool points = !P("ReportOVLabelCalPoint").isEmpty() && !FReport.CalPoints().IsEmpty()
-                        && !FReport.CalPoints().Paragraphs.front().Runs.front().Text.trimmed().isEmpty();
+    const bool points = !P("ReportOVLabelCalPoint").isEmpty() && !FReport.CalPoints().IsEmpty();
     if (points)
         calibration.Fields.emplace_back(P("ReportOVLabelCalPoint"), QString());
     FBands.push_back(calibration);
@@ -399,11 +398,11 @@ qreal TReportPainter::Height(const TReportBand &band) const
     case TReportBand::bkFields:
         return FLine * (band.Fields.size() + 1) + gap;
     case TReportBand::bkStatistics:
-        return StatisticsHeight(band.Index);
+        return StatisticsHeight();
     case TReportBand::bkChart:
         return FLine * 1.5 + Mm(ChartHeightMm) + gap;
     case TReportBand::bkPicture:
-        return PictureHeight(band.Index);
+        return PictureHeight();
     case TReportBand::bkReadingTitle:
         return QFontMetricsF(FHeadingFont, FDevice).lineSpacing() * 1.6;
     case TReportBand::bkReadingColumns:
@@ -423,9 +422,8 @@ qreal TReportPainter::Height(const TReportBand &band) const
 
 // Two columns of sections (left: distribution, statistics, capability;
 // right: limits, extremes, parameters, NDFT) and the pie beside them.
-qreal TReportPainter::StatisticsHeight(int series) const
+qreal TReportPainter::StatisticsHeight() const
 {
-    Q_UNUSED(series)
     int left = 0;
     int right = 0;
     int index = 0;
@@ -442,9 +440,8 @@ qreal TReportPainter::StatisticsHeight(int series) const
     return title + std::max(std::max(left, right) * FLine, Mm(PieHeightMm) + 4 * FLine) + FLine;
 }
 
-qreal TReportPainter::PictureHeight(int index) const
+qreal TReportPainter::PictureHeight() const
 {
-    Q_UNUSED(index)
     return FLine * 1.5 + (FBody.height() - FLine * 4) / 2;
 }
 
@@ -641,10 +638,7 @@ void TReportPainter::PaintStatistics(QPainter &painter, int series, const QRectF
             continue;
         const qreal left = rect.left() + column * columnWidths[0];
         const qreal columnWidth = columnWidths[column];
-        const QString title = QString::fromLatin1(section.Title) == u"ReportStatsStatistics"
-                                  ? P("ReportStatsStatistics")
-                                  : P(section.Title);
-        painter.setFont(FBodyFont);
+        const QString title = FReport.StatisticsSectionTitle(row, section);
         QFont bold = FBodyFont;
         bold.setBold(true);
         painter.setFont(bold);

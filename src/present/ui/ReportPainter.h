@@ -83,8 +83,8 @@ private:
     qreal SpaceLeft() const { return FBody.height() - FUsed; }
     qreal Height(const TReportBand &band) const;
     qreal UnitHeight(const TReportBand &band, int unit) const;
-    qreal StatisticsHeight(int series) const;
-    qreal PictureHeight(int index) const;
+    qreal StatisticsHeight() const;
+    qreal PictureHeight() const;
 
     void PaintHeader(QPainter &painter, int page) const;
     void PaintBand(QPainter &painter, const TReportBand &band, const QRectF &rect) const;

@@ -1,6 +1,5 @@
 #include "present/ui/ReportPdf.h"
 
-#include "present/FileReplacement.h"
 #include "present/ReportData.h"
 #include "store/batch/BatchObject.h"
 
@@ -8,6 +7,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 
 namespace {
 
@@ -49,36 +49,36 @@ QByteArray TReportPdf::XmpMetadata(const QString &title, const QString &author)
 
 bool TReportPdf::Write(const QString &fileName)
 {
-    TFileReplacement replacement(fileName);
-    if (!replacement.Reserve()) {
-        FError = replacement.Error();
+    // The PDF engine writes into the open device and leaves it open, so the
+    // save file sees every failed write and replaces the target only on commit.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        FError = QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString());
         return false;
     }
-    {
-        QPdfWriter writer(replacement.TempPath());
-        const QString title = Title(FReport.Batch().BatchName());
-        writer.setTitle(title);
-        writer.setCreator(Creator);
-        writer.setDocumentXmpMetadata(XmpMetadata(title, FReport.Batch().User()));
-        writer.setResolution(Resolution);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(18, 14, 14, 12),
-                                         QPageLayout::Millimeter));
-        TReportPainter painter(FReport, FPrinted);
-        FPageCount = painter.Layout(writer);
-        QPainter device;
-        if (!device.begin(&writer)) {
-            FError = QStringLiteral("Cannot write %1.").arg(fileName);
-            return false;
-        }
-        const bool painted = painter.Paint(device, writer, FProgress);
-        device.end();
-        if (!painted) {
-            FError = QStringLiteral("The report to %1 was not finished.").arg(fileName);
-            return false;
-        }
+    QPdfWriter writer(&file);
+    const QString title = Title(FReport.Batch().BatchName());
+    writer.setTitle(title);
+    writer.setCreator(Creator);
+    writer.setDocumentXmpMetadata(XmpMetadata(title, FReport.Batch().User()));
+    writer.setResolution(Resolution);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(18, 14, 14, 12),
+                                     QPageLayout::Millimeter));
+    TReportPainter painter(FReport, FPrinted);
+    FPageCount = painter.Layout(writer);
+    QPainter device;
+    if (!device.begin(&writer)) {
+        FError = QStringLiteral("Cannot write %1.").arg(fileName);
+        return false;
     }
-    if (!replacement.Commit()) {
-        FError = replacement.Error();
+    const bool painted = painter.Paint(device, writer, FProgress);
+    const bool ended = device.end();
+    if (!painted) {
+        FError = QStringLiteral("The report to %1 was not finished.").arg(fileName);
+        return false;
+    }
+    if (!ended || file.error() != QFileDevice::NoError || !file.commit()) {
+        FError = QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString());
         return false;
     }
     return true;

@@ -45,7 +45,7 @@ void TReportPrintAction::Print()
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Batch - ") + report->Batch().BatchName());
-    const QString printed = TReportRun::PrintedNow();
+    const QString printed = TReportData::PrintedNow();
     bool printedAll = true;
     if (FMainScreen.Record().ReportPreview) {
         QPrintPreviewDialog preview(&printer, &FMainScreen);

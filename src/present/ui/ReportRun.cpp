@@ -7,8 +7,6 @@
 #include "present/ui/BatchViews.h"
 #include "store/batch/BatchObject.h"
 
-#include <QDateTime>
-#include <QLocale>
 #include <QProgressDialog>
 
 #include <algorithm>
@@ -19,11 +17,6 @@ TReportRun::TReportRun(TMainScreen &mainScreen, TBatchViews &views) : FMainScree
 TReportRun::~TReportRun()
 {
     Finish();
-}
-
-QString TReportRun::PrintedNow()
-{
-    return QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
 }
 
 const TReportData *TReportRun::Prepare(TReportOutput output)
@@ -62,7 +55,9 @@ bool TReportRun::Progress(qint64 step, qint64 total)
     }
     FProgress->setMaximum(static_cast<int>(std::min<qint64>(total, INT_MAX)));
     FProgress->setValue(static_cast<int>(std::min<qint64>(step, INT_MAX)));
-    FProgress->setLabelText(QStringLiteral("Print page %1").arg(step + 1));
+    FProgress->setLabelText(FReport && FReport->Output() == roText
+                                ? QStringLiteral("Export row %1 of %2").arg(step).arg(total)
+                                : QStringLiteral("Print page %1").arg(step + 1));
     return !FProgress->wasCanceled();
 }
 

@@ -26,7 +26,6 @@ public:
     // Progress of the drawing or writing; false when the person cancelled.
     bool Progress(qint64 step, qint64 total);
     void Finish();
-    static QString PrintedNow();
 
 private:
     TMainScreen &FMainScreen;

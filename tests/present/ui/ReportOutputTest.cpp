@@ -144,6 +144,7 @@ TEST_F(ReportOutputTest, PdfShowsBatchStatisticsAndSignedReadings)
     for (const QString &statistic : ViewStatistics())
         EXPECT_TRUE(words.contains(statistic.simplified())) << statistic.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Statistics (Layer 2):")));
+    EXPECT_EQ(text.count(QStringLiteral("Statistics (Layer 2)")), 2) << "the series' title and its statistics heading";
     EXPECT_TRUE(text.contains(QStringLiteral("Coating inspected after curing.")));
     const QRegularExpression low(QStringLiteral("\\n\\s*1\\s+82(\\.0)? um\\s+Steel\\s+<<<"));
     const QRegularExpression high(QStringLiteral("\\n\\s*3\\s+171(\\.0)? um\\s+Steel\\s+>>>\\s+weld seam"));
@@ -185,6 +186,7 @@ TEST_F(ReportOutputTest, TextExportHoldsTheSameStatistics)
     EXPECT_TRUE(text.contains(QStringLiteral("weld seam")));
     EXPECT_FALSE(text.contains(u'\f'));
     EXPECT_FALSE(text.contains(QStringLiteral("Trend diagram (Total):"))) << "no charts in text";
+    EXPECT_EQ(text.count(QStringLiteral("Statistics (Layer 2)")), 2) << "the series' title and its statistics heading";
 }
 
 TEST_F(ReportOutputTest, PrintingToAPdfPrinterWorksOffscreen)
@@ -222,9 +224,22 @@ TEST_F(ReportOutputTest, StoppedOrFailedReportLeavesTheTargetAsItWas)
               QStringList{QStringLiteral("kept.pdf")})
         << "no temporary file is left behind";
 
-    TReportTextExport text(*Report(roText));
+    const auto textReport = Report(roText);
+    TReportTextExport text(*textReport);
     EXPECT_FALSE(text.Write(Path(QStringLiteral("no/such/folder/report.txt")), QStringLiteral("now")));
     EXPECT_FALSE(text.LastError().isEmpty());
+    EXPECT_FALSE(text.WasCancelled());
+
+    const QString textTarget = Path(QStringLiteral("kept.txt"));
+    {
+        QFile file(textTarget);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the good old text");
+    }
+    text.SetProgress([](qint64, qint64) { return false; });
+    EXPECT_FALSE(text.Write(textTarget, QStringLiteral("now"))) << "a cancelled export is no success";
+    EXPECT_TRUE(text.WasCancelled());
+    EXPECT_EQ(FileBytes(textTarget), QByteArray("the good old text"));
 }
 
 TEST_F(ReportOutputTest, PicturesAreDecodedByContentAndBadOnesGetAPlaceholder)
