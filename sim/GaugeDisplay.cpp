@@ -171,11 +171,6 @@ int TGaugeDisplay::Lines() const
     return FModel.Display == sdkMono ? 64 : 160;
 }
 
-int TGaugeDisplay::Pixel(int x, int y) const
-{
-    return Layout(FModel, Width(), Lines()).Pixel(x, y);
-}
-
 QByteArray TGaugeDisplay::Pixels() const
 {
     const TScreenLayout screen = Layout(FModel, Width(), Lines());

@@ -21,8 +21,6 @@ public:
     int BytesPerLine() const { return Width() == 128 ? 16 : 40; }
     // The packed line; empty when line is out of range.
     QByteArray Line(int line) const;
-    // Grey level 0..3 of one pixel.
-    int Pixel(int x, int y) const;
     // Grey levels of the whole screen, row by row.
     QByteArray Pixels() const;
 

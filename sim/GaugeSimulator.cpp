@@ -179,18 +179,8 @@ void TGaugeSimulator::HandleRequest(const TTelegramData &telegram, int frameLeng
     Trace(QStringLiteral(">"), QStringLiteral("#%1 %2").arg(FFaults.Requests()).arg(TGaugeServer::Describe(command, data)));
 
     TSimAnswer answer;
-    if (fault.Nak) {
-        answer.Kind = TSimAnswer::akNakBroadcast;
-        answer.NakCode = sncGarbled;
-    } else if (fault.NakToPc) {
-        answer.Kind = TSimAnswer::akNakToSender;
-        answer.NakCode = sncUnknownCommand;
-    } else if (fault.Reply) {
-        answer.Payload = fault.ReplyPayload;
-        answer.Encode = (command & 0x80) != 0
-            || std::any_of(answer.Payload.begin(), answer.Payload.end(), [](char c) { return quint8(c) == 4 || quint8(c) == 5 || quint8(c) >= 128; });
-    } else if (fault.Repeat && FLastAnswers.contains(name)) {
-        answer = FLastAnswers.value(name);
+    if (const std::optional<TSimAnswer> faulty = FaultAnswer(fault, command, name)) {
+        answer = *faulty;
     } else {
         const bool outputWas = DataOutputOn();
         answer = FServer.Handle(command, data);
@@ -261,6 +251,27 @@ void TGaugeSimulator::AttachUltrasonicSensor(const TUltrasonicSensor &sensor)
         [device](quint8 command, const QByteArray &data) { return device->CommandName(command, data); });
 }
 
+std::optional<TSimAnswer> TGaugeSimulator::FaultAnswer(const TFaultPlan::TDecision &fault, quint8 command, const QString &key) const
+{
+    TSimAnswer answer;
+    if (fault.Nak) {
+        answer.Kind = TSimAnswer::akNakBroadcast;
+        answer.NakCode = sncGarbled;
+    } else if (fault.NakToPc) {
+        answer.Kind = TSimAnswer::akNakToSender;
+        answer.NakCode = sncUnknownCommand;
+    } else if (fault.Reply) {
+        answer.Payload = fault.ReplyPayload;
+        answer.Encode = (command & 0x80) != 0
+            || std::any_of(answer.Payload.begin(), answer.Payload.end(), [](char c) { return quint8(c) == 4 || quint8(c) == 5 || quint8(c) >= 128; });
+    } else if (fault.Repeat && FLastAnswers.contains(key)) {
+        answer = FLastAnswers.value(key);
+    } else {
+        return std::nullopt;
+    }
+    return answer;
+}
+
 void TGaugeSimulator::HandleOtherDevice(quint8 address, const TBuffer &frame)
 {
     TOtherDevice &device = FResponders[address];
@@ -273,18 +284,12 @@ void TGaugeSimulator::HandleOtherDevice(quint8 address, const TBuffer &frame)
     const QString name = device.Namer ? device.Namer(command, data) : TGaugeServer::CommandName(command, data);
     const TFaultPlan::TDecision fault = FFaults.Next(name);
     Trace(QStringLiteral(">"), QStringLiteral("#%1 @%2 %3").arg(FFaults.Requests()).arg(address).arg(name));
-    TSimAnswer answer;
-    if (fault.Nak) {
-        answer.Kind = TSimAnswer::akNakBroadcast;
-        answer.NakCode = sncGarbled;
-    } else if (fault.NakToPc) {
-        answer.Kind = TSimAnswer::akNakToSender;
-        answer.NakCode = sncUnknownCommand;
-    } else {
-        answer = device.Responder(command, data);
-    }
+    const QString key = QStringLiteral("@%1 %2").arg(address).arg(name);
+    const std::optional<TSimAnswer> faulty = FaultAnswer(fault, command, key);
+    TSimAnswer answer = faulty ? *faulty : device.Responder(command, data);
     if (fault.TruncateTo >= 0 && answer.Kind == TSimAnswer::akAnswer)
         answer.Payload.truncate(fault.TruncateTo);
+    FLastAnswers.insert(key, answer);
     if (answer.Kind == TSimAnswer::akNone)
         return;
     std::swap(device.Codec, FCodec);

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QFile;
 
@@ -108,6 +109,9 @@ private:
     // What a request is about, for the fault rules: a parameter's name.
     QString Subject(const QString &commandName, const QByteArray &data) const;
     void HandleOtherDevice(quint8 address, const TBuffer &frame);
+    // The answer a fault puts in place of the device's own; none when the
+    // device answers. key: where the last answer is kept for "repeat".
+    std::optional<TSimAnswer> FaultAnswer(const TFaultPlan::TDecision &fault, quint8 command, const QString &key) const;
     QByteArray BuildAnswerFrame(const TSimAnswer &answer, quint8 commandByte);
     void Emit(const QByteArray &bytes, int requestLength, int delayMs, bool close);
     void Trace(const QString &direction, const QString &text, const QByteArray &bytes = {});

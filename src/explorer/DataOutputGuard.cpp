@@ -1,12 +1,12 @@
 #include "DataOutputGuard.h"
 
+#include "GaugeClassification.h"
 #include "GaugeExplorer.h"
 
 bool TDataOutputGuard::GaugeHasSwitch(const TGaugeExplorer &explorer)
 {
     const TGaugeTreeNode *root = explorer.Root();
-    return root && root->Data.GaugeGroup == 3
-        && QString::compare(root->Data.FirmwareVersion, QStringLiteral("2.13G"), Qt::CaseSensitive) > 0;
+    return root && HasDataOutputSwitch(root->Data);
 }
 
 TDataOutputGuard::TDataOutputGuard(TGaugeExplorer &explorer) : FExplorer(explorer)

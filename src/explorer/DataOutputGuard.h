@@ -16,8 +16,6 @@ public:
 
     // Whether the gauge has the switch (it was read, and set when needed).
     bool Handled() const { return FHandled; }
-    // Whether the output was off and had to be switched on.
-    bool SwitchedOn() const { return FSwitchedOn; }
     // Sets the output back now; true when nothing had to be done or it
     // worked. A lost link cannot be asked: false then.
     bool Restore();

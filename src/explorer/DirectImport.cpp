@@ -15,6 +15,8 @@
 const QString TDirectImport::EnableOutputNote = QStringLiteral("Make sure data output to interface has been enabled. ");
 const QString TDirectImport::LinkLostText =
     QStringLiteral("The connection to the gauge was lost. The readings received are kept.");
+const QString TDirectImport::ParametersLeftOutText =
+    QStringLiteral("The parameters of the active batch could not be read completely. The readings are saved without them.");
 const QString TDirectImport::OutputNotRestoredText =
     QStringLiteral("The gauge's data output could not be set back; check it on the gauge.");
 
@@ -134,7 +136,14 @@ bool TDirectImport::Save(const QString &fileName)
     // are saved alone, and that is no reading error.
     if (HasActiveBatch() && !LinkLost()) {
         TBatchDownload download(FExplorer);
-        download.ReadImportParameters(FActiveHandle, batch);
+        // A partial parameter set would pass for the batch's own: the
+        // readings are saved alone instead.
+        if (!download.ReadImportParameters(FActiveHandle, batch)) {
+            batch.Reset();
+            FillBatch(batch, fileName);
+            if (!FExplorer.Cancelled())
+                FExplorer.Dialog().ShowMessage(ParametersLeftOutText);
+        }
     }
     TStatData &series = batch.Series(0);
     for (const TDirectReading &reading : FList->Readings())

@@ -24,6 +24,7 @@ public:
     static const QString EnableOutputNote;  // "Make sure data output to interface has been enabled. "
     static const QString LinkLostText;
     static const QString OutputNotRestoredText;
+    static const QString ParametersLeftOutText;
     static constexpr quint16 NoActiveBatch = 0xFFFF;
 
     // baseUnit: the unit of values that come without one (ParseThickness).

@@ -56,7 +56,6 @@ public:
     bool Empty() const { return FReadings.empty(); }
     // The warning was shown and the list is still out of step.
     bool OutOfSync() const { return FOutOfSync; }
-    const QString &DefaultUnit() const { return FDefaultUnit; }
 
 private:
     void CheckSync();

@@ -1,5 +1,7 @@
 #include "GaugeClassification.h"
 
+#include "GaugeTreeEdit.h"
+
 #include <array>
 
 TGaugeClass ClassifyGauge(const QString &designation)
@@ -61,8 +63,8 @@ TGaugeActions ActionsFor(const TGaugeTreeNode *node, bool ultrasonicEdition)
 
     a.NewBatch = {true, treeEditing || (group12 && noDataFile)};
     a.NewDir = {treeEditing, level < 5};
-    // DirectMode (tree index 2) keeps its name whatever the gauge would allow.
-    a.Rename = {treeEditing, element && d.Name != QLatin1String("DirectMode") && d.TreeIndex != 2};
+    // DirectMode keeps its name whatever the gauge would allow.
+    a.Rename = {treeEditing, element && !TGaugeTreeEdit::IsDirectMode(*node)};
     a.Delete = {true, (a.Rename.Visible && a.Rename.Available) || (group12 && element && !noDataFile)};
     a.QuickInfo = {true, d.ElementType == etBatch && !noDataFile};
     a.Download = {true, true};
@@ -81,4 +83,10 @@ QString CalibrationMethodText(int number, bool hallSensor)
     if (hallSensor)
         return number >= 1 && number <= int(Hall.size()) ? QString::fromLatin1(Hall[size_t(number - 1)]) : QString();
     return number >= 1 && number <= int(Methods.size()) ? QString::fromLatin1(Methods[size_t(number - 1)]) : QString();
+}
+
+bool HasDataOutputSwitch(const TTreeData &root)
+{
+    const QString newestWithout = root.ModelCode == 8 ? QStringLiteral("2.14E") : QStringLiteral("2.13G");
+    return root.GaugeGroup == 3 && root.FirmwareVersion > newestWithout;
 }

@@ -22,6 +22,10 @@ QString RequiredFirmware(const TGaugeClass &gauge, bool ultrasonicEdition);
 // Firmware versions compare as plain strings, character by character.
 bool FirmwareAtLeast(const QString &version, const QString &required);
 
+// Whether the program can switch the gauge's data output itself (group 3
+// gauges from firmware 2.13H on; model 8 from 2.14F on).
+bool HasDataOutputSwitch(const TTreeData &root);
+
 // Whether each gauge action is shown and available for a node.
 struct TActionState
 {

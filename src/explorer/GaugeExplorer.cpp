@@ -1,6 +1,7 @@
 #include "GaugeExplorer.h"
 
 #include "ExplorerModel.h"
+#include "GaugeClassification.h"
 #include "TreeLevelWalk.h"
 
 #include "app/UserDialog.h"
@@ -261,12 +262,8 @@ bool TGaugeExplorer::GaugeConnected(bool toggleBaud)
         FRoot->HasCheckBox = false;
         FRoot->Image = ImageOfPort(FRoot->Data.Port);
         FModel->EndChange();
-        const TTreeData &r = FRoot->Data;
-        const bool checkOutput = r.GaugeGroup == 3
-            && ((r.ModelCode != 8 && r.FirmwareVersion > QStringLiteral("2.13G"))
-                || (r.ModelCode == 8 && r.FirmwareVersion > QStringLiteral("2.14E")));
         bool changed = false;
-        if (checkOutput && DataOutputCheck(false, changed) && changed)
+        if (HasDataOutputSwitch(FRoot->Data) && DataOutputCheck(false, changed) && changed)
             FDialog.ShowMessage(DataOutputMessage);
     }
     EndBusy();

@@ -132,7 +132,6 @@ bool TGaugeFileSteps::RemoveFile(uint8_t type, uint16_t handle, uint8_t number)
 
 bool TGaugeFileSteps::DeleteTreeEntry(uint16_t index, int attempts, int resyncMs)
 {
-    enum TDeleteAnswer : int { daDone = 0, daRefused = 1, daBusy = 2 };
     TGauge2FileTreeGet &entry = FGauge.FileTreeGet;
     TGauge2FileTreeDelete &command = FGauge.FileTreeDelete;
     auto gone = [&] { return entry.Execute(QStringLiteral("A"), index) && entry.Reply.Count() > 15 && entry.Flags == 0; };
@@ -147,9 +146,9 @@ bool TGaugeFileSteps::DeleteTreeEntry(uint16_t index, int attempts, int resyncMs
         if (!command.Execute(index) || command.Reply.Count() != 1)
             return arFailed;
         switch (command.DeleteResult) {
-        case daDone:
+        case TGauge2FileTreeDelete::Done:
             return gone() ? arDone : arFailed;
-        case daRefused:
+        case TGauge2FileTreeDelete::Refused:
             FDeleteRefused = true;
             return arAbort;
         default:

@@ -20,8 +20,6 @@ QString Tr(const char *text)
     return QCoreApplication::translate("GaugeTreeEdit", text);
 }
 
-enum TDeleteAnswer : int { daDone = 0, daRefused = 1, daBusy = 2 };
-
 bool IsCompact(const TTreeData &root)
 {
     return root.GaugeGroup == 1 || root.GaugeGroup == 2;
@@ -422,9 +420,9 @@ bool TGaugeTreeEdit::DeleteCompactEntry(const TDeleteItem &item)
         }
         if (!command.Execute(quint16(item.TreeIndex)) || command.Reply.Count() != 1)
             continue;
-        if (command.DeleteResult == daRefused)
+        if (command.DeleteResult == TGauge2FileTreeDelete::Refused)
             break;
-        if (command.DeleteResult == daDone)
+        if (command.DeleteResult == TGauge2FileTreeDelete::Done)
             done = emptied() == 1;
     }
     log.EndLine(done ? QStringLiteral("OK") : QStringLiteral("Error"));

@@ -205,6 +205,27 @@ TEST_F(DirectImportTest, WithoutActiveBatchTheReadingsAreSavedAlone)
     EXPECT_TRUE(IsNoValue(batch.Series(0).Input(siUpperLimit)));
 }
 
+TEST_F(DirectImportTest, PartlyReadParametersAreLeftOutAndSaid)
+{
+    TDirectImport import(F.E(), tuMicrometre);
+    ASSERT_TRUE(import.Start());
+    import.List().Receive(QStringLiteral("1 120.5 um"));
+    // The limits are read, then the calibration names get no answer.
+    ASSERT_TRUE(F.Sim->Faults().Add(QStringLiteral("drop=FPR(CALNAME):*")));
+    const QString file = Dir.filePath(QStringLiteral("live.dv7"));
+    ASSERT_TRUE(import.Save(file)) << import.LastError().toStdString();
+    EXPECT_TRUE(F.Dialog.messages.contains(TDirectImport::ParametersLeftOutText))
+        << F.Dialog.messages.join(u'\n').toStdString();
+
+    TBatchObject batch(file);
+    ASSERT_FALSE(batch.FileRejected());
+    ASSERT_EQ(batch.Series(0).Readings.size(), 1u);
+    EXPECT_DOUBLE_EQ(batch.Series(0).Readings[0].Value, 120.5);
+    EXPECT_TRUE(IsNoValue(batch.Series(0).Input(siUpperLimit))); // read, but not kept
+    EXPECT_NE(batch.CalTypeNumber(), 7);
+    EXPECT_EQ(batch.GaugeSerial(), QStringLiteral("70412"));
+}
+
 TEST_F(DirectImportTest, AFailedSaveKeepsTheReadingsAndSaysWhy)
 {
     TDirectImport import(F.E(), tuMicrometre);

@@ -33,6 +33,22 @@ TEST(GaugeClassification, SensorFlagsAndFirmwareGate)
     EXPECT_TRUE(FirmwareAtLeast(QStringLiteral("2.13E"), QStringLiteral("2.13D")));
 }
 
+TEST(GaugeClassification, DataOutputSwitchByGroupModelAndFirmware)
+{
+    struct TCase { quint8 group, model; const char *firmware; bool expected; };
+    const TCase cases[] = {
+        {3, 7, "2.13G", false}, {3, 7, "2.13H", true}, {3, 6, "2.20", true}, {2, 4, "2.30", false},
+        {3, 8, "2.14A", false}, {3, 8, "2.14E", false}, {3, 8, "2.14F", true},
+    };
+    for (const TCase &c : cases) {
+        TTreeData root;
+        root.GaugeGroup = c.group;
+        root.ModelCode = c.model;
+        root.FirmwareVersion = QLatin1String(c.firmware);
+        EXPECT_EQ(HasDataOutputSwitch(root), c.expected) << int(c.model) << ' ' << c.firmware;
+    }
+}
+
 TEST(GaugeExplorer, ConnectsIdentifiesAndReadsTheWholeTree)
 {
     TExplorerFixture f(QStringLiteral("full-gauge"));

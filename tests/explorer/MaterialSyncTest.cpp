@@ -116,6 +116,17 @@ TEST_F(MaterialSyncTest, RetryAfterAFailedWriteCompletesTheList)
     EXPECT_EQ(F.Dialog.messages.last(), TMaterialSync::SuccessText);
 }
 
+TEST_F(MaterialSyncTest, RefusedEraseWritesNothingAndIsNoSuccess)
+{
+    Add("Oak", 4000, S::PC);
+    Choices = {TChoice::Yes};
+    F.Sim->Faults().Add(QStringLiteral("nakpc=FFE:*"));
+    EXPECT_FALSE(Sync());
+    EXPECT_FALSE(F.Dialog.messages.contains(TMaterialSync::SuccessText));
+    EXPECT_EQ(F.Dialog.messages.last(), QStringLiteral("The material list of the gauge could not be emptied; it is unchanged."));
+    EXPECT_EQ(F.Model().Materials().size(), 5); // nothing written over the old list
+}
+
 TEST_F(MaterialSyncTest, FailedCloseOrReadIsNoSuccess)
 {
     Add("Oak", 4000, S::PC);

@@ -41,7 +41,8 @@ bool TGauge2FileClose::Execute()
 bool TGauge2FileErase::Execute()
 {
     SetLine(QStringLiteral("*FFE"));
-    return TransactNoReply();
+    // A refusal must not pass for an emptied list: only an answer counts.
+    return TransactAnswer();
 }
 
 bool TGauge2FilePosition::Execute(uint32_t position)

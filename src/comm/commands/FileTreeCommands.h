@@ -82,6 +82,9 @@ public:
     using TZYKDeviceFunction2::TZYKDeviceFunction2;
     bool Execute(uint16_t index);
 
+    // DeleteResult: the gauge's answer; any other value means "try again".
+    static constexpr int Done = 0;
+    static constexpr int Refused = 1;
     int DeleteResult = -1;
 };
 

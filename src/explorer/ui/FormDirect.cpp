@@ -73,7 +73,7 @@ void TFormDirect::Build()
     sync->addStretch();
     grid->addLayout(sync, 0, 2);
 
-    FNote = new QLabel(tr("Make sure data output to interface has been enabled. "), this);
+    FNote = new QLabel(TDirectImport::EnableOutputNote, this);
     FNote->setObjectName(QStringLiteral("LabelNote"));
     FNote->setWordWrap(true);
     FNote->setVisible(FImport.NoteNeeded());
