@@ -8,11 +8,15 @@
 #include "explorer/GaugeTreeEdit.h"
 #include "explorer/StructureInsert.h"
 #include "explorer/ui/GaugeExplorerPane.h"
+#include "setup/ZQColorSchemeStore.h"
+#include "setup/ui/AScanRenderer.h"
+#include "setup/ui/FormParameterSelect.h"
 
 #include <QAction>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPixmap>
 
 namespace {
 
@@ -28,7 +32,13 @@ TGaugeTreeActions::TGaugeTreeActions(TMainScreen &main, TGaugeExplorerPane &pane
     connect(main.Action(QStringLiteral("ActionInsertStructure")), &QAction::triggered, this, [this] { InsertStructure(); });
     connect(main.Action(QStringLiteral("ActionZQParameter")), &QAction::triggered, this, [this] { NewParameterSet(); });
     AskParameterSetFile = [this] {
-        return FMain.Dialog().ChooseFile(tr("New Parameter"), FMain.CurrentFolder(), {tr("Parameter sets (*.zqp)")});
+        TFormParameterSelect select(FMain.Dialog(), &FMain);
+        const TZQColorSchemeStore schemes(FMain.Info().AppDataDir());
+        select.DrawPreview = [&schemes](const TZQDiagramData &set, QSize size) {
+            return QPixmap::fromImage(TAScanRenderer::Render(set, schemes.Scheme(), size));
+        };
+        select.ShowFolder(FMain.CurrentFolder());
+        return select.exec() == TFormParameterSelect::psOK ? select.SelectedPath() : QString();
     };
     AskName = [this](const QString &caption, const QString &current) {
         return QInputDialog::getText(&FMain, caption, tr("Name (at most 15 characters):"), QLineEdit::Normal, current).trimmed();
