@@ -298,6 +298,25 @@ int TZQEditorModel::LoadCurve()
     return code;
 }
 
+int TZQEditorModel::ToggleReferenceCurve()
+{
+    if (FWorking.ReferenceCounter > 0) {
+        FWorking.ReferenceCounter = 0;
+        emit Changed();
+        return 0;
+    }
+    if (!FConnected)
+        return kNoSensor;
+    if (Busy())
+        return kBusy;
+    TBusySection busy(*this);
+    const int code = FSensor.LoadReferenceCurve(FWorking);
+    if (code == 0)
+        emit ViewResetRequested();
+    emit Changed();
+    return code;
+}
+
 int TZQEditorModel::WriteModified()
 {
     if (!AnyModified())

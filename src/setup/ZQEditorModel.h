@@ -94,6 +94,9 @@ public:
     // Loads the curve of the last measurement ("Load Curve", after reading
     // all parameters).
     int LoadCurve();
+    // Ctrl+R: loads the sensor's reference curve (the view goes back to the
+    // full range), or hides it when it is shown.
+    int ToggleReferenceCurve();
 
     // --- automatic transfer and status poll
     void SetAutoTransfer(bool on);

@@ -30,6 +30,9 @@ public:
     virtual int Measure(TZQDiagramData &set, bool newSignal) = 0;
     // Loads the measurement curve of the last measurement into set.
     virtual int LoadCurve(TZQDiagramData &set) = 0;
+    // Loads the sensor's stored reference curve into set; a sensor that
+    // keeps none fails with -1.
+    virtual int LoadReferenceCurve(TZQDiagramData &) { return -1; }
     // One status poll; false when the transaction failed (the editor then
     // disconnects).
     virtual bool ReadStatus(TZQSensorStatus &status) = 0;

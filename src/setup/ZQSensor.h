@@ -74,7 +74,7 @@ public:
     bool ReadStatus(TZQSensorStatus &status) override;
 
     // The reference curve into set.Reference (Ctrl+R).
-    int LoadReferenceCurve(TZQDiagramData &set);
+    int LoadReferenceCurve(TZQDiagramData &set) override;
     // Ping, "*MRS" with the long time-out and no retries, "*SF": the reference
     // counts only when the status says it is valid.
     TReferenceResult TakeReference();

@@ -33,6 +33,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QSplitter>
@@ -562,6 +563,12 @@ void TFormParameter::BindModel()
     connect(FModel.get(), &TZQEditorModel::ViewResetRequested, this, [this] { FDisplay->ViewAction(3); });
     connect(FModel.get(), &TZQEditorModel::Disconnected, this, &TFormParameter::Disconnected);
     connect(FModel.get(), &TZQEditorModel::AutoTransferDone, this, &TFormParameter::ShowCode);
+    auto *referenceCurve = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
+    connect(referenceCurve, &QShortcut::activated, this, [this] {
+        const int code = FModel->ToggleReferenceCurve();
+        FDisplay->SetProgress({});
+        ShowCode(code);
+    });
 
     connect(FDisplay, &TAScanDisplay::DataEdited, this,
             [this](const TZQDiagramData &edited) { FModel->TakeEdited(edited); });

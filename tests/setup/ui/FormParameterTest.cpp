@@ -361,3 +361,18 @@ TEST(FormParameterTest, SoundVelocityWindowCalibratesALayerAgainstTheSensor)
     EXPECT_TRUE(f.Writes().contains(QStringLiteral("*PWP1V2"))) << f.Writes().join(' ').toStdString();
     EXPECT_TRUE(f.Dialog.messages.isEmpty()) << f.Dialog.messages.join(" | ").toStdString();
 }
+
+// Ctrl+R loads the sensor's reference curve into the graph and hides it on
+// the second press.
+TEST(FormParameterTest, CtrlRShowsAndHidesTheReferenceCurve)
+{
+    TEditorFixture f;
+    ASSERT_TRUE(f.Open());
+    f.Form->activateWindow();
+    ASSERT_EQ(f.Form->Display()->Data().ReferenceCounter, 0);
+    QTest::keyClick(f.Form.get(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_GT(f.Form->Display()->Data().ReferenceCounter, 2000);
+    QTest::keyClick(f.Form.get(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(f.Form->Display()->Data().ReferenceCounter, 0);
+    EXPECT_TRUE(f.Dialog.messages.isEmpty()) << f.Dialog.messages.join(" | ").toStdString();
+}
