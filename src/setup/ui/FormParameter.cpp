@@ -941,24 +941,15 @@ bool TFormParameter::TakeReference()
 
 int TFormParameter::FactoryReset()
 {
-    if (!FModel->SensorConnected() || FModel->Busy())
-        return 0;
-    int code = 0;
-    {
-        TZQEditorModel::TBusySection busy(*FModel);
-        TZQDiagramData scratch = FModel->Working();
-        code = FSensor->FactoryReset(scratch);
-    }
-    if (code == 0)
-        code = FModel->ReadAll();
-    if (code == 0) {
-        FDialog.Beep();
-        FDialog.ShowMessage(TZQSensor::FactoryResetDoneText);
-    }
-    return code;
+    return ResetParameters(&TZQSensor::FactoryReset);
 }
 
 int TFormParameter::RestoreParameters()
+{
+    return ResetParameters(&TZQSensor::Restore);
+}
+
+int TFormParameter::ResetParameters(int (TZQSensor::*command)(TZQDiagramData &))
 {
     if (!FModel->SensorConnected() || FModel->Busy())
         return 0;
@@ -966,7 +957,7 @@ int TFormParameter::RestoreParameters()
     {
         TZQEditorModel::TBusySection busy(*FModel);
         TZQDiagramData scratch = FModel->Working();
-        code = FSensor->Restore(scratch);
+        code = (FSensor.get()->*command)(scratch);
     }
     if (code == 0)
         code = FModel->ReadAll();

@@ -109,6 +109,9 @@ private:
     void FillRangeItems();
     void UpdateCaption();
     void ShowCode(int code);
+    // "Default Paramter" and "Restore Parameter": the sensor command, then all
+    // parameters read again.
+    int ResetParameters(int (TZQSensor::*command)(TZQDiagramData &));
     void SensorButtonsEnabled();
     void Disconnected();
     void ApplyPlacement();
