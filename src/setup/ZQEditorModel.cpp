@@ -465,8 +465,11 @@ void TZQEditorModel::PollStatus()
     if (status.ParameterError && !TZQDiagramData::VersionAtLeast(kErrorLogVersion, FSensorVersion)) {
         const QString path = WriteParameterErrorLog(OnParameterErrorLines ? OnParameterErrorLines() : QStringList());
         FDialog.Beep();
-        FDialog.ShowMessage(QStringLiteral("Parameter error !\n\n(See \"%1\" for more information)")
-                                .arg(QDir::toNativeSeparators(path)));
+        FDialog.ShowMessage(
+            path.isEmpty()
+                ? QStringLiteral("Parameter error !\n\n(The error log could not be written in \"%1\")")
+                      .arg(QDir::toNativeSeparators(FDataFolder))
+                : QStringLiteral("Parameter error !\n\n(See \"%1\" for more information)").arg(QDir::toNativeSeparators(path)));
     }
     if (!status.ReferenceValid && OnReferenceNeeded) {
         TBusySection busy(*this);
@@ -507,9 +510,7 @@ QString TZQEditorModel::WriteParameterErrorLog(const QStringList &sensorLines)
         if (!QFileInfo::exists(path))
             break;
     }
-    QStringList lines{QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                      QStringLiteral("--------------------------")};
-    lines += sensorLines;
+    const QStringList lines = ZQParameterErrorLogHeader(QDateTime::currentDateTime()) + sensorLines;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {};

@@ -2,6 +2,10 @@
 
 #include "store/ultrasonic/ZQDiagramData.h"
 
+#include <QDateTime>
+#include <QLocale>
+#include <QStringList>
+
 // What the ultrasonic parameter editor needs from the sensor: the parameter
 // set read and written with the "*PR"/"*PW" line commands, measurements and
 // the measurement curve, and the status flags the editor polls. Every call
@@ -14,6 +18,13 @@ struct TZQSensorStatus
     bool ReferenceValid = false; // a reference measurement is stored
     bool ParameterError = false; // the sensor refused its parameter set
 };
+
+// The first lines of a parameter-error log: when it was written, a rule.
+inline QStringList ZQParameterErrorLogHeader(const QDateTime &now)
+{
+    return {QLocale::c().toString(now, QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+            QStringLiteral("--------------------------")};
+}
 
 class IZQParameterSensor
 {

@@ -1,6 +1,7 @@
 #include "ZQSensor.h"
 
 #include "ZQCurveStream.h"
+#include "ZQSetRules.h"
 
 #include "app/UserDialog.h"
 #include "comm/TransactionSettingsGuard.h"
@@ -34,20 +35,9 @@ constexpr double EchoMarginNs = 15;
 constexpr int CurveReplyMinimum = 45; // a shorter reply ends the curve stream
 constexpr int RawBlock = 8;
 
-int CouplingModeOf(double ns)
-{
-    switch (int(std::lround(ns))) {
-    case 45: return 0;
-    case 90: return 1;
-    case 150: return 2;
-    default: return 3;
-    }
-}
-
 double CouplingTimeOf(const TZQDiagramData &set)
 {
-    static constexpr double Fixed[] = {45, 90, 150};
-    return set.CouplingMode < 3 ? Fixed[set.CouplingMode] : set.CouplingTimeMax;
+    return set.CouplingMode < cmUserDefined ? CouplingTimeOfMode(set.CouplingMode) : set.CouplingTimeMax;
 }
 
 // µm within a layer to the sensor's time (ns) and back; 0 without a usable speed.
@@ -184,7 +174,7 @@ int TZQSensor::ReadGeneral(TZQDiagramData &set)
         if (!FRead.Execute(QStringLiteral("E1KT"), 4))
             return -2025;
         set.CouplingTimeMax = double(std::lround(FRead.MilliAt(0)));
-        set.CouplingMode = quint8(CouplingModeOf(set.CouplingTimeMax));
+        set.CouplingMode = CouplingModeOfTime(set.CouplingTimeMax);
     }
     if (!FRead.Execute(QStringLiteral("E1M"), 1) || FRead.ContentByte(0) < 1 || FRead.ContentByte(0) > 3)
         return -2030;
@@ -631,8 +621,12 @@ int TZQSensor::Restore(TZQDiagramData &set)
 
 QStringList TZQSensor::ParameterErrorLog(const QDateTime &now)
 {
-    QStringList lines{QLocale::c().toString(now, QStringLiteral("yyyy-MM-dd hh:mm:ss")),
-                      QStringLiteral("--------------------------")};
+    return ZQParameterErrorLogHeader(now) + ParameterErrorDetails();
+}
+
+QStringList TZQSensor::ParameterErrorDetails()
+{
+    QStringList lines;
     FLine.Execute(QStringLiteral("*SZ 00000800"));
     if (FResetFlags.Execute())
         lines << QStringLiteral("ResetFlag: 0x%1%2").arg(HexByte(FResetFlags.High), HexByte(FResetFlags.Low));

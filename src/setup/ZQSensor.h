@@ -83,6 +83,8 @@ public:
     int Restore(TZQDiagramData &set);
     // The lines of a parameter-error log taken now ("*SZ", "*SH", "*XLTT", "*XPER").
     QStringList ParameterErrorLog(const QDateTime &now = QDateTime::currentDateTime());
+    // The log without its header: what the sensor reports about the error.
+    QStringList ParameterErrorDetails();
 
     // IZQSensorSignals
     bool IsSensorConnected() const override { return Connected(); }

@@ -553,7 +553,7 @@ void TFormParameter::BindModel()
         FDisplay->SetMenuEnabled(!blocked);
     };
     FModel->OnReferenceNeeded = [this] { return TakeReference(); };
-    FModel->OnParameterErrorLines = [this] { return FSensor->ParameterErrorLog(); };
+    FModel->OnParameterErrorLines = [this] { return FSensor->ParameterErrorDetails(); };
     FModel->OnDisconnect = [this] {
         const QString failure = FSensor->CloseLink();
         if (!failure.isEmpty())
