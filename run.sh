@@ -27,7 +27,7 @@ build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGAUGE_TESTS=OFF >/dev/null
 if [ "$cli_only" = 0 ]; then
   cmake --build "$build" --parallel "$(nproc)" --target "$edition"
-  exec "$build/src/app/ui/$edition" --port demo
+  exec "$build/src/app/$edition" --port demo
 fi
 cmake --build "$build" --parallel "$(nproc)"
 cli="$build/cli/$edition-cli"

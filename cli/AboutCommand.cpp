@@ -1,6 +1,6 @@
 #include "CliCommand.h"
 
-#include "app/ProgramInfo.h"
+#include "base/ProgramInfo.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -4,9 +4,9 @@
 #include "ConsoleDialog.h"
 #include "LoadBatch.h"
 
-#include "app/ProgramInfo.h"
-#include "app/Settings.h"
-#include "app/UserDialog.h"
+#include "base/ProgramInfo.h"
+#include "base/Settings.h"
+#include "base/UserDialog.h"
 #include "present/NotesFile.h"
 #include "present/RtfPlainText.h"
 #include "present/RtfReader.h"

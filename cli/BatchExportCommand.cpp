@@ -3,9 +3,9 @@
 #include "LoadBatch.h"
 #include "SavedSettings.h"
 
-#include "app/ProgramInfo.h"
-#include "app/Settings.h"
-#include "app/UserDialog.h"
+#include "base/ProgramInfo.h"
+#include "base/Settings.h"
+#include "base/UserDialog.h"
 #include "present/CsvExport.h"
 #include "present/PictureExport.h"
 #include "present/WorkbookExport.h"

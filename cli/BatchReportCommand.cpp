@@ -3,8 +3,8 @@
 #include "LoadBatch.h"
 #include "SavedSettings.h"
 
-#include "app/ProgramInfo.h"
-#include "app/Settings.h"
+#include "base/ProgramInfo.h"
+#include "base/Settings.h"
 #include "present/ReportData.h"
 #include "present/ReportTextExport.h"
 #include "store/batch/BatchObject.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/FileNameCharacters.h"
+#include "base/FileNameCharacters.h"
 
 #include <QString>
 #include <QStringList>

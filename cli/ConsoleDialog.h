@@ -2,7 +2,7 @@
 
 #include "CliCommand.h"
 
-#include "app/UserDialog.h"
+#include "base/UserDialog.h"
 
 #include <QTextStream>
 

@@ -1,8 +1,8 @@
 #include "CliCommand.h"
 
-#include "app/ProgramInfo.h"
-#include "app/Settings.h"
-#include "app/UserDialog.h"
+#include "base/ProgramInfo.h"
+#include "base/Settings.h"
+#include "base/UserDialog.h"
 #include "comm/platform/GaugeList.h"
 #include "comm/platform/LinuxDiscoveryPlatform.h"
 #include "comm/platform/ZYKComm2Manager.h"

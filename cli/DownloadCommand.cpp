@@ -1,7 +1,7 @@
 #include "ExplorerSession.h"
 
-#include "app/ProgramInfo.h"
-#include "app/Settings.h"
+#include "base/ProgramInfo.h"
+#include "base/Settings.h"
 #include "explorer/BatchDownload.h"
 
 #include <QDir>

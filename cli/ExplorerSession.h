@@ -8,7 +8,7 @@
 #include "InterruptRequest.h"
 #include "sim/PortAddress.h"
 
-#include "app/ProgramInfo.h"
+#include "base/ProgramInfo.h"
 #include "comm/ZYKComm2Item.h"
 #include "explorer/GaugeExplorer.h"
 

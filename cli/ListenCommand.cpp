@@ -1,8 +1,8 @@
 #include "ExplorerSession.h"
 #include "SavedSettings.h"
 
-#include "app/ProgramInfo.h"
-#include "app/Settings.h"
+#include "base/ProgramInfo.h"
+#include "base/Settings.h"
 #include "explorer/DirectImport.h"
 
 #include <QElapsedTimer>

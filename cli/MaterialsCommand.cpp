@@ -1,6 +1,6 @@
 #include "ExplorerSession.h"
 
-#include "explorer/MaterialSync.h"
+#include "setup/MaterialSync.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -1,8 +1,8 @@
 #include "ExplorerSession.h"
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "explorer/BatchUpload.h"
-#include "explorer/GaugeFileSteps.h"
+#include "comm/steps/GaugeFileSteps.h"
 #include "explorer/NewBatchTarget.h"
 #include "setup/NewBatchSetup.h"
 #include "store/batch/BatchObject.h"

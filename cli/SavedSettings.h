@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ProgramInfo.h"
-#include "app/Settings.h"
+#include "base/ProgramInfo.h"
+#include "base/Settings.h"
 
 // The settings the desktop program saved for this edition, over the
 // system defaults: commands follow what the person chose there.

@@ -4,7 +4,7 @@
 #include "ConsoleDialog.h"
 #include "sim/PortAddress.h"
 
-#include "app/ProgramInfo.h"
+#include "base/ProgramInfo.h"
 #include "comm/ZYKComm2Item.h"
 #include "setup/ZQSensor.h"
 #include "store/ultrasonic/ZQParamFile.h"

@@ -1,6 +1,6 @@
 #include "ExplorerSession.h"
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "explorer/BatchUpload.h"
 #include "store/batch/BatchObject.h"
 

@@ -1,7 +1,7 @@
 // Settings and parameter-set files come from disk and may be hand-edited or
 // damaged: parsing, reading every key and writing back must never crash, and
 // what is written must parse to the same entries.
-#include "app/IniFile.h"
+#include "base/IniFile.h"
 
 #include <QCoreApplication>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Parameter-set files and raw-signal files from anywhere: parse, write, parse.
-#include "app/IniFile.h"
+#include "base/IniFile.h"
 #include "store/ultrasonic/ZQParamFile.h"
 #include "store/ultrasonic/ZQRawSignalFile.h"
 

@@ -1,6 +1,6 @@
 #include "sim/PortAddress.h"
 
-#include "app/ProgramInfo.h"
+#include "base/ProgramInfo.h"
 #include "comm/ZYKComm2Item.h"
 #include "comm/ports/GaugePort.h"
 #include "comm/ports/TcpGaugePort.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ProgramInfo.h"
+#include "base/ProgramInfo.h"
 #include "comm/Device.h"
 #include "comm/Port.h"
 

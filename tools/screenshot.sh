@@ -51,7 +51,7 @@ if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGAUGE_TESTS=OFF >/dev/null
 fi
 cmake --build "$build" --target "$edition" >/dev/null
-program="$build/src/app/ui/$edition"
+program="$build/src/app/$edition"
 
 home=$(mktemp -d)
 cleanup() {

@@ -7,7 +7,7 @@
 #include "GaugeExplorer.h"
 #include "TreeLevelWalk.h"
 
-#include "app/UserDialog.h"
+#include "base/UserDialog.h"
 #include "comm/TransactionSettingsGuard.h"
 #include "present/NotesFile.h"
 #include "store/batch/BatchObject.h"

@@ -4,8 +4,8 @@
 #include "BatchDownload.h"
 #include "GaugeExplorer.h"
 
-#include "app/IniFile.h"
-#include "app/UserDialog.h"
+#include "base/IniFile.h"
+#include "base/UserDialog.h"
 #include "comm/TransactionSettingsGuard.h"
 #include "setup/GaugeElementName.h"
 #include "store/batch/BatchObject.h"

@@ -3,7 +3,7 @@
 #include "BatchDownload.h"
 #include "GaugeExplorer.h"
 
-#include "app/UserDialog.h"
+#include "base/UserDialog.h"
 #include "comm/TelegramCodec.h"
 #include "store/batch/BatchObject.h"
 #include "store/batch/ThicknessUnits.h"

@@ -1,6 +1,6 @@
 #include "DirectImportList.h"
 
-#include "app/UserDialog.h"
+#include "base/UserDialog.h"
 
 #include <algorithm>
 

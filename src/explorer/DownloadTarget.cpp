@@ -1,6 +1,6 @@
 #include "DownloadTarget.h"
 
-#include "app/FileNameCharacters.h"
+#include "base/FileNameCharacters.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #include "GaugeClassification.h"
 #include "TreeLevelWalk.h"
 
-#include "app/UserDialog.h"
+#include "base/UserDialog.h"
 #include "comm/TransactionSettingsGuard.h"
 #include "comm/ports/GaugePort.h"
 #include "store/tagged/QelTextForms.h"

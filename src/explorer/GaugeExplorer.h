@@ -2,9 +2,9 @@
 
 #include "AnswerWatch.h"
 #include "GaugeClassification.h"
-#include "GaugeFileSteps.h"
+#include "comm/steps/GaugeFileSteps.h"
 #include "GaugeTreeNode.h"
-#include "TransferLog.h"
+#include "comm/steps/TransferLog.h"
 
 #include "comm/commands/Gauge2.h"
 

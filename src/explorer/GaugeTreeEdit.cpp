@@ -6,7 +6,7 @@
 #include "GaugeExplorer.h"
 #include "TreeElementInsert.h"
 
-#include "app/UserDialog.h"
+#include "base/UserDialog.h"
 #include "setup/GaugeElementName.h"
 
 #include <QCoreApplication>

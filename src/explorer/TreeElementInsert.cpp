@@ -1,6 +1,6 @@
 #include "TreeElementInsert.h"
 
-#include "GaugeFileSteps.h"
+#include "comm/steps/GaugeFileSteps.h"
 
 #include "comm/TransactionSettingsGuard.h"
 

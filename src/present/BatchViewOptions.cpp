@@ -1,6 +1,6 @@
 #include "BatchViewOptions.h"
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 
 TBatchViewOptions TBatchViewOptions::From(TEdition edition, TBrand brand, const TSettingsRecord &settings)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ProgramInfo.h"
+#include "base/ProgramInfo.h"
 #include "store/batch/ThicknessUnits.h"
 
 struct TSettingsRecord;

@@ -6,7 +6,7 @@
 #include "ReadingRows.h"
 #include "ReadingsSheet.h"
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "store/batch/BatchObject.h"
 
 #include <QSaveFile>

@@ -1,6 +1,6 @@
 #include "ExportTarget.h"
 
-#include "app/UserDialog.h"
+#include "base/UserDialog.h"
 
 #include <QDir>
 #include <QFileInfo>

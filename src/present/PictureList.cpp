@@ -1,6 +1,6 @@
 #include "PictureList.h"
 
-#include "app/UserDialog.h"
+#include "base/UserDialog.h"
 
 #include <QFile>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "BatchPages.h"
 #include "OverviewTexts.h"
 #include "StatisticsTexts.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "store/batch/BatchObject.h"
 
 #include <QCoreApplication>

@@ -11,7 +11,7 @@
 #include "SpreadsheetConverter.h"
 #include "StatisticsSheet.h"
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "store/batch/BatchObject.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "GaugeRemote.h"
 
-#include "app/UserDialog.h"
+#include "base/UserDialog.h"
 #include "comm/commands/Gauge2.h"
 
 #include <QScopedValueRollback>

@@ -1,6 +1,6 @@
 #include "setup/ZQColorScheme.h"
 
-#include "app/IniFile.h"
+#include "base/IniFile.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "setup/ZQColorSchemeStore.h"
 
-#include "app/FileNameCharacters.h"
-#include "app/IniFile.h"
+#include "base/FileNameCharacters.h"
+#include "base/IniFile.h"
 
 #include <QDir>
 #include <QFileInfo>

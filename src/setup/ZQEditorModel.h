@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UserDialog.h"
+#include "base/UserDialog.h"
 #include "setup/ValueData.h"
 #include "setup/ZQParameterSensor.h"
 #include "store/ultrasonic/MaterialDatabase.h"

@@ -3,7 +3,7 @@
 #include "ZQCurveStream.h"
 #include "ZQSetRules.h"
 
-#include "app/UserDialog.h"
+#include "base/UserDialog.h"
 #include "comm/TransactionSettingsGuard.h"
 #include "comm/ZYKComm2Item.h"
 

@@ -1,6 +1,6 @@
 #include "setup/ZQColorSchemeStore.h"
 
-#include "app/IniFile.h"
+#include "base/IniFile.h"
 
 #include <QDir>
 #include <QFile>

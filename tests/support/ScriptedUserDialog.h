@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UserDialog.h"
+#include "base/UserDialog.h"
 
 #include <QList>
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include "comm/Device.h"
 #include "comm/Port.h"
 
-#include "app/ProgramInfo.h"
+#include "base/ProgramInfo.h"
 
 #include <QList>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "DeviceRecords.h"
 
-#include "app/UserDialog.h"
+#include "base/UserDialog.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "explorer/ui/FormDirect.h"
 
-#include "app/UserDialog.h"
+#include "base/UserDialog.h"
 #include "explorer/DirectImport.h"
 
 #include <QCloseEvent>

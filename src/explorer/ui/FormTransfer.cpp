@@ -1,6 +1,6 @@
 #include "explorer/ui/FormTransfer.h"
 
-#include "explorer/TransferLog.h"
+#include "comm/steps/TransferLog.h"
 
 #include <QHBoxLayout>
 #include <QIcon>

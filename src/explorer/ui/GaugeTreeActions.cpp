@@ -1,10 +1,10 @@
 #include "explorer/ui/GaugeTreeActions.h"
 
-#include "app/UserDialog.h"
-#include "app/ui/MainScreen.h"
+#include "base/UserDialog.h"
+#include "app/MainScreen.h"
 #include "explorer/BatchUpload.h"
 #include "explorer/GaugeExplorer.h"
-#include "explorer/GaugeFileSteps.h"
+#include "comm/steps/GaugeFileSteps.h"
 #include "explorer/GaugeTreeEdit.h"
 #include "explorer/StructureInsert.h"
 #include "explorer/ui/GaugeExplorerPane.h"

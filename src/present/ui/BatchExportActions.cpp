@@ -1,8 +1,8 @@
 #include "present/ui/BatchExportActions.h"
 
-#include "app/Settings.h"
-#include "app/UserDialog.h"
-#include "app/ui/MainScreen.h"
+#include "base/Settings.h"
+#include "base/UserDialog.h"
+#include "app/MainScreen.h"
 #include "present/CsvExport.h"
 #include "present/ExportTarget.h"
 #include "present/SpreadsheetConverter.h"

@@ -1,6 +1,6 @@
 #include "present/ui/BatchNameValidator.h"
 
-#include "app/FileNameCharacters.h"
+#include "base/FileNameCharacters.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "present/ui/BatchPageSet.h"
 
-#include "app/UserDialog.h"
+#include "base/UserDialog.h"
 #include "present/OverviewTexts.h"
 #include "present/ReadingGridModel.h"
 #include "present/StatisticsTexts.h"

@@ -1,9 +1,9 @@
 #include "present/ui/BatchViews.h"
 
-#include "app/UserDialog.h"
-#include "app/ui/FileBrowser.h"
-#include "app/ui/FileView.h"
-#include "app/ui/MainScreen.h"
+#include "base/UserDialog.h"
+#include "app/FileBrowser.h"
+#include "present/ui/FileView.h"
+#include "app/MainScreen.h"
 #include "present/BatchImport.h"
 #include "present/BatchSaveAs.h"
 #include "present/NotesImport.h"

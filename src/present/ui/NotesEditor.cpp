@@ -1,6 +1,6 @@
 #include "present/ui/NotesEditor.h"
 
-#include "app/ui/WidgetUserDialog.h"
+#include "base/ui/WidgetUserDialog.h"
 #include "present/NotesFile.h"
 #include "present/RtfReader.h"
 #include "present/RtfWriter.h"

@@ -1,6 +1,6 @@
 #include "present/ui/PicturesPage.h"
 
-#include "app/UserDialog.h"
+#include "base/UserDialog.h"
 #include "present/PictureExport.h"
 #include "present/PictureList.h"
 #include "store/batch/BatchObject.h"

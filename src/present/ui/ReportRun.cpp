@@ -1,8 +1,8 @@
 #include "present/ui/ReportRun.h"
 
-#include "app/Settings.h"
-#include "app/UserDialog.h"
-#include "app/ui/MainScreen.h"
+#include "base/Settings.h"
+#include "base/UserDialog.h"
+#include "app/MainScreen.h"
 #include "present/ui/BatchPageSet.h"
 #include "present/ui/BatchViews.h"
 #include "store/batch/BatchObject.h"

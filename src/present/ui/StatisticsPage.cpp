@@ -1,7 +1,7 @@
 #include "present/ui/StatisticsPage.h"
 
 #include "present/StatisticsTexts.h"
-#include "app/ui/UnitEntryFilter.h"
+#include "setup/ui/UnitEntryFilter.h"
 
 #include <QFormLayout>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #include "present/ui/ZQParamPreview.h"
 
-#include "app/IniFile.h"
+#include "base/IniFile.h"
 #include "setup/ZQColorSchemeStore.h"
 #include "setup/ui/AScanRenderer.h"
 #include "store/ultrasonic/ZQParamFile.h"

@@ -2,8 +2,8 @@
 // Renders the batch views of a batch file offscreen and saves one PNG per
 // page and series tab into OUTDIR. The batch file is never written.
 
-#include "app/Settings.h"
-#include "app/UserDialog.h"
+#include "base/Settings.h"
+#include "base/UserDialog.h"
 #include "present/ui/BatchPageSet.h"
 #include "store/batch/BatchObject.h"
 

@@ -1,6 +1,6 @@
 #include "setup/ui/FormColor.h"
 
-#include "app/UserDialog.h"
+#include "base/UserDialog.h"
 #include "setup/ui/AScanRenderer.h"
 
 #include <QButtonGroup>

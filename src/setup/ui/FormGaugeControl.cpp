@@ -1,6 +1,6 @@
 #include "setup/ui/FormGaugeControl.h"
 
-#include "app/UserDialog.h"
+#include "base/UserDialog.h"
 #include "comm/commands/Gauge2.h"
 
 #include <QApplication>

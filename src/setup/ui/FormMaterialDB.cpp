@@ -1,6 +1,6 @@
 #include "FormMaterialDB.h"
 
-#include "app/UserDialog.h"
+#include "base/UserDialog.h"
 #include "setup/ZQEditorModel.h"
 
 #include <QDialogButtonBox>

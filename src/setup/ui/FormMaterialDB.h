@@ -1,6 +1,6 @@
 #pragma once
 
-#include "explorer/MaterialSync.h"
+#include "setup/MaterialSync.h"
 #include "store/ultrasonic/MaterialDatabase.h"
 
 #include <QDialog>

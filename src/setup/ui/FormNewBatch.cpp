@@ -1,7 +1,7 @@
 #include "FormNewBatch.h"
 
-#include "app/UserDialog.h"
-#include "app/ui/UnitEntryFilter.h"
+#include "base/UserDialog.h"
+#include "setup/ui/UnitEntryFilter.h"
 #include "setup/CompatibleBatches.h"
 #include "setup/GaugeElementName.h"
 #include "store/batch/BatchObject.h"

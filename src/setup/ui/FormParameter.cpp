@@ -1,7 +1,7 @@
 #include "FormParameter.h"
 
-#include "app/Settings.h"
-#include "app/UserDialog.h"
+#include "base/Settings.h"
+#include "base/UserDialog.h"
 #include "comm/ZYKComm2Item.h"
 #include "setup/ZQColorSchemeStore.h"
 #include "setup/ZQSensor.h"

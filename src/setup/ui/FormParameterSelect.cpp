@@ -1,6 +1,6 @@
 #include "FormParameterSelect.h"
 
-#include "app/UserDialog.h"
+#include "base/UserDialog.h"
 #include "setup/GaugeElementName.h"
 #include "store/ultrasonic/ZQParamFile.h"
 

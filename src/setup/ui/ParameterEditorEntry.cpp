@@ -1,6 +1,6 @@
 #include "ParameterEditorEntry.h"
 
-#include "app/ui/MainScreen.h"
+#include "app/MainScreen.h"
 #include "setup/ui/FormParameter.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "BatchObject.h"
 
-#include "app/UserDialog.h"
+#include "base/UserDialog.h"
 #include "store/tagged/QelTextForms.h"
 
 #include <QDateTime>

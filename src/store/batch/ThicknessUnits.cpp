@@ -2,7 +2,7 @@
 
 #include "StatData.h"
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "MaterialDatabase.h"
 
-#include "app/IniFile.h"
+#include "base/IniFile.h"
 
 #include <QFile>
 #include <QSaveFile>

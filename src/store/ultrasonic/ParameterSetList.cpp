@@ -1,6 +1,6 @@
 #include "ParameterSetList.h"
 
-#include "app/IniFile.h"
+#include "base/IniFile.h"
 #include "store/ultrasonic/ZQDiagramData.h"
 #include "store/ultrasonic/ZQParamFile.h"
 

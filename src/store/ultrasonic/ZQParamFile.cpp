@@ -1,7 +1,7 @@
 #include "store/ultrasonic/ZQParamFile.h"
 
-#include "app/IniFile.h"
-#include "app/UserDialog.h"
+#include "base/IniFile.h"
+#include "base/UserDialog.h"
 #include "store/tagged/QelTextForms.h"
 #include "store/ultrasonic/ZQSensorSignals.h"
 

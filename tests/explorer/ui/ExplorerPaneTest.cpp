@@ -2,12 +2,12 @@
 // gauge: gauge list, connecting, the tree's check boxes, the download into
 // the file list's folder and the transfer window.
 
-#include "app/ui/FileBrowser.h"
-#include "app/ui/GaugePanel.h"
-#include "app/ui/ShellFixture.h"
+#include "app/FileBrowser.h"
+#include "explorer/ui/GaugePanel.h"
+#include "app/ShellFixture.h"
 #include "explorer/ExplorerModel.h"
 #include "explorer/GaugeExplorer.h"
-#include "explorer/TransferLog.h"
+#include "comm/steps/TransferLog.h"
 #include "explorer/ui/GaugeExplorerPane.h"
 #include "setup/ui/FormNewBatch.h"
 #include "store/batch/BatchObject.h"

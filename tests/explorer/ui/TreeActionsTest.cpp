@@ -2,9 +2,9 @@
 // gauge: enabled by the action table, run by the buttons' actions and the
 // Insert and Delete keys.
 
-#include "app/ui/FileBrowser.h"
-#include "app/ui/GaugePanel.h"
-#include "app/ui/ShellFixture.h"
+#include "app/FileBrowser.h"
+#include "explorer/ui/GaugePanel.h"
+#include "app/ShellFixture.h"
 #include "explorer/ExplorerModel.h"
 #include "explorer/GaugeExplorer.h"
 #include "explorer/GaugeTreeEdit.h"
@@ -13,7 +13,7 @@
 #include "explorer/ui/GaugeTreeActions.h"
 #include "support/BatchFolderFixture.h"
 
-#include "app/IniFile.h"
+#include "base/IniFile.h"
 
 #include <QTreeView>
 

@@ -1,5 +1,5 @@
-#include "app/ui/FileView.h"
-#include "app/ui/ShellFixture.h"
+#include "present/ui/FileView.h"
+#include "app/ShellFixture.h"
 #include "present/ReadingGridModel.h"
 #include "present/RtfPlainText.h"
 #include "present/ui/BatchPageSet.h"

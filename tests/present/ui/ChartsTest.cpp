@@ -1,5 +1,5 @@
-#include "app/ui/ShellFixture.h"
-#include "app/ui/FileView.h"
+#include "app/ShellFixture.h"
+#include "present/ui/FileView.h"
 #include "present/DistributionPie.h"
 #include "present/HistogramData.h"
 #include "present/ui/BatchPageSet.h"

@@ -1,5 +1,5 @@
-#include "app/ui/FileView.h"
-#include "app/ui/ShellFixture.h"
+#include "present/ui/FileView.h"
+#include "app/ShellFixture.h"
 #include "present/export/WorkbookReader.h"
 #include "present/ReportData.h"
 #include "present/ui/BatchViews.h"

@@ -1,5 +1,5 @@
-#include "app/ui/FileView.h"
-#include "app/ui/ShellFixture.h"
+#include "present/ui/FileView.h"
+#include "app/ShellFixture.h"
 #include "present/NotesFile.h"
 #include "present/RtfPlainText.h"
 #include "present/RtfReader.h"

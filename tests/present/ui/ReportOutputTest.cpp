@@ -1,7 +1,7 @@
 // Reports drawn into real PDF files (through the PDF writer and through a
 // printer) and read back with pdftotext, pdfinfo and pdfimages.
 
-#include "app/ui/ShellFixture.h"
+#include "app/ShellFixture.h"
 #include "present/BatchFixture.h"
 #include "present/ReportData.h"
 #include "present/ReportTextExport.h"

@@ -1,5 +1,5 @@
-#include "app/ui/FileView.h"
-#include "app/ui/ShellFixture.h"
+#include "present/ui/FileView.h"
+#include "app/ShellFixture.h"
 #include "present/ui/BatchViews.h"
 #include "present/ui/ZQParamPreview.h"
 #include "setup/ZQColorSchemeStore.h"

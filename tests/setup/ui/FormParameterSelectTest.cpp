@@ -1,7 +1,7 @@
 #include "setup/ui/FormParameterSelect.h"
 
 #include "UiTestSupport.h"
-#include "app/IniFile.h"
+#include "base/IniFile.h"
 #include "store/ultrasonic/ZQParamFile.h"
 #include "support/ScriptedUserDialog.h"
 

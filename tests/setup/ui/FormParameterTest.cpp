@@ -5,7 +5,7 @@
 #include "setup/ui/FormParameter.h"
 #include "setup/ui/ParameterEditorEntry.h"
 
-#include "app/ui/ShellFixture.h"
+#include "app/ShellFixture.h"
 
 #include "comm/ZYKComm2Item.h"
 #include "setup/ZQSensor.h"

@@ -1,6 +1,6 @@
 #include "store/ultrasonic/ParameterSetList.h"
 
-#include "app/IniFile.h"
+#include "base/IniFile.h"
 #include "store/ultrasonic/ZQParamFile.h"
 
 #include <QDir>
