@@ -4,6 +4,7 @@
 #include "ExplorerSession.h"
 #include "GaugePathArgument.h"
 
+#include "explorer/GaugeClassification.h"
 #include "explorer/GaugeTreeEdit.h"
 
 namespace {
@@ -73,7 +74,7 @@ int RunRename(TCliContext &context)
     TGaugeTreeEdit edit(explorer);
     const QString newName = context.args[1];
     // Refusals that need no gauge: exit 2 like any other bad name.
-    if (TGaugeTreeEdit::IsDirectMode(*node) || !TGaugeTreeEdit::NameProblem(newName, *node->Parent(), node).isEmpty()) {
+    if (IsDirectMode(*node) || !TGaugeTreeEdit::NameProblem(newName, *node->Parent(), node).isEmpty()) {
         edit.Rename(node, newName);
         return cliUsage;
     }
@@ -104,7 +105,7 @@ int RunRm(TCliContext &context)
             context.err << "No such element on the gauge: " << PrintableText(path) << Qt::endl;
             return cliUsage;
         }
-        if (TGaugeTreeEdit::IsDirectMode(*node)) {
+        if (IsDirectMode(*node)) {
             context.err << "DirectMode is never deleted." << Qt::endl;
             return cliUsage;
         }

@@ -81,7 +81,7 @@ TWindowBounds InitialBounds()
 } // namespace
 
 TMainScreen::TMainScreen(const TProgramInfo &info, IUserDialog *dialog, TConnectionLink *link, QWidget *parent)
-    : QMainWindow(parent)
+    : TShellWindow(parent)
     , FInfo(info)
 {
     setObjectName(QStringLiteral("MainScreen"));
@@ -398,6 +398,16 @@ bool TMainScreen::AcceptsGaugeDrop(const QMimeData *data) const
 QString TMainScreen::CurrentFolder() const
 {
     return FBrowser->Path();
+}
+
+void TMainScreen::RefreshFileList()
+{
+    FBrowser->Refresh();
+}
+
+void TMainScreen::SelectInFileList(const QString &path)
+{
+    FBrowser->SelectPath(path);
 }
 
 void TMainScreen::PostGlobalMsg(int command, quintptr param)

@@ -3,8 +3,8 @@
 #include "base/ProgramInfo.h"
 #include "base/Settings.h"
 #include "app/FormStart.h"
+#include "base/ui/ShellWindow.h"
 
-#include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -28,20 +28,11 @@ class TZYKComm2Manager;
 
 // The application's main window: gauge explorer on the left, file browser
 // top right, the shown file below it; menus, tool bar and status bar.
-class TMainScreen : public QMainWindow
+class TMainScreen : public TShellWindow
 {
     Q_OBJECT
 
 public:
-    // Commands of the internal message 1025 (GlobalMsg).
-    enum TGlobalCommand {
-        gcDeferredStart = 2,
-        gcRefreshBatch = 4,
-        gcAskBatchInformation = 5,
-        gcRefreshGaugeDirectory = 6,
-    };
-    static constexpr int GlobalMsgId = 1025;
-    static constexpr int RestartParamId = 1026;
     // What a drag from the gauge tree carries; the file list accepts it.
     static constexpr const char *GaugeElementMimeType = "application/x-gauge-tree-element";
 
@@ -61,17 +52,17 @@ public:
     void ShowByState();
 
     // Message 1025: queued, handled by GlobalMsg.
-    void PostGlobalMsg(int command, quintptr param = 0);
+    void PostGlobalMsg(int command, quintptr param = 0) override;
     // Message 1026: the command line handed over by a second start.
     void PostRestartParam(const QString &text);
 
-    const TProgramInfo &Info() const { return FInfo; }
-    TSettings &Settings() { return FSettings; }
-    const TSettingsRecord &Record() const { return FSettings.Record; }
+    const TProgramInfo &Info() const override { return FInfo; }
+    TSettings &Settings() override { return FSettings; }
+    const TSettingsRecord &Record() const override { return FSettings.Record; }
     void SetRecord(const TSettingsRecord &record) { FSettings.Record = record; }
 
     TActionManager &Actions() const { return *FActions; }
-    QAction *Action(const QString &name) const;
+    QAction *Action(const QString &name) const override;
     TFileBrowser *FileBrowser() const { return FBrowser; }
     TFileView *FileView() const { return FView; }
     TGaugePanel *GaugePanel() const { return FGaugePanel; }
@@ -80,36 +71,32 @@ public:
     TConnectionLink *ConnectionLink() const { return FLink; }
     // The connection manager the window owns; null when a link was given.
     TZYKComm2Manager *ZYKComm2Manager1() const { return FManager.get(); }
-    IUserDialog &Dialog() const { return *FDialog; }
-    QLabel *StatusText() const { return FStatusText; }
+    IUserDialog &Dialog() const override { return *FDialog; }
+    QLabel *StatusText() const override { return FStatusText; }
     QProgressBar *WaitBar() const { return FWaitBar; }
 
-    // The folder the file browser shows.
-    QString CurrentFolder() const;
+    QString CurrentFolder() const override;
+    void RefreshFileList() override;
+    void SelectInFileList(const QString &path) override;
     QString HelpFile() const { return FHelpFile; }
     int DeferredStartRuns() const { return FDeferredStartRuns; }
 
-    // The shared state of the gauge operations. A busy section (nesting)
-    // clears the cancel flag, disables the file list and runs the wait bar.
     bool CancelFlag() const { return FCancel; }
     void SetCancelFlag(bool cancel) { FCancel = cancel; }
-    void BeginBusy(bool withWaitBar = true);
-    void EndBusy();
-    bool IsBusy() const { return FBusy > 0; }
+    void BeginBusy(bool withWaitBar = true) override;
+    void EndBusy() override;
+    bool IsBusy() const override { return FBusy > 0; }
 
 public slots:
     void GlobalMsg(int command, quintptr param);
     void RestartParam(const QString &text);
     // A later start's command line: brings the window to the front and shows the file.
     void ReceiveHandOver(const QString &text);
-    // Shows a file as if it had been chosen in the file list.
-    void ShowChosenFile(const QString &path);
+    void ShowChosenFile(const QString &path) override;
     void ProgSetupExecute();
     void CloseShownFile();
 
 signals:
-    // The gauge explorer clears itself (the window closes).
-    void ExplorerReset();
     // Message 1025 code 6, for the explorer: re-read the children of node.
     void RefreshGaugeDirectory(quintptr node);
     // A gauge tree element was dropped onto the file list.

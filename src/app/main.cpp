@@ -56,9 +56,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(title);
 
     TMainScreen mainScreen(info);
-    TGaugeExplorerPane explorer(mainScreen);
+    TGaugeExplorerPane explorer(mainScreen, {*mainScreen.GaugePanel(), *mainScreen.ConnectionLink(), mainScreen.ZYKComm2Manager1()});
     // Freed before the window: a changed batch is saved while the views still stand.
-    TBatchViews batchViews(mainScreen);
+    TBatchViews batchViews(mainScreen, *mainScreen.FileView());
     TParameterEditorEntry editorEntry(
         mainScreen, {[&explorer]() -> TZYKComm2Item * {
                          return explorer.Explorer() ? &explorer.Explorer()->Connection() : nullptr;

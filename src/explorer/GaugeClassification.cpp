@@ -1,7 +1,5 @@
 #include "GaugeClassification.h"
 
-#include "GaugeTreeEdit.h"
-
 #include <array>
 
 TGaugeClass ClassifyGauge(const QString &designation)
@@ -64,7 +62,7 @@ TGaugeActions ActionsFor(const TGaugeTreeNode *node, bool ultrasonicEdition)
     a.NewBatch = {true, treeEditing || (group12 && noDataFile)};
     a.NewDir = {treeEditing, level < 5};
     // DirectMode keeps its name whatever the gauge would allow.
-    a.Rename = {treeEditing, element && !TGaugeTreeEdit::IsDirectMode(*node)};
+    a.Rename = {treeEditing, element && !IsDirectMode(*node)};
     a.Delete = {true, (a.Rename.Visible && a.Rename.Available) || (group12 && element && !noDataFile)};
     a.QuickInfo = {true, d.ElementType == etBatch && !noDataFile};
     a.Download = {true, true};
@@ -89,4 +87,19 @@ bool HasDataOutputSwitch(const TTreeData &root)
 {
     const QString newestWithout = root.ModelCode == 8 ? QStringLiteral("2.14E") : QStringLiteral("2.13G");
     return root.GaugeGroup == 3 && root.FirmwareVersion > newestWithout;
+}
+
+bool IsCompactGauge(const TTreeData &root)
+{
+    return root.GaugeGroup == 1 || root.GaugeGroup == 2;
+}
+
+bool IsDirectMode(const TGaugeTreeNode &node)
+{
+    // The tree index the gauge gives its direct-mode batch.
+    constexpr int DirectModeIndex = 2;
+    const TTreeData &d = node.Data;
+    if (d.ElementType == etGauge || !d.RootNode || IsCompactGauge(d.RootNode->Data))
+        return false;
+    return d.TreeIndex == DirectModeIndex || d.Name == QLatin1String("DirectMode");
 }

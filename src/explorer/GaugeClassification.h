@@ -39,5 +39,11 @@ struct TGaugeActions
 };
 TGaugeActions ActionsFor(const TGaugeTreeNode *node, bool ultrasonicEdition);
 
+// Gauges of groups 1 and 2 (built-in and plug-in sensor).
+bool IsCompactGauge(const TTreeData &root);
+// The direct-mode batch that every gauge but a compact one keeps: it can
+// be neither renamed nor deleted.
+bool IsDirectMode(const TGaugeTreeNode &node);
+
 // Calibration method text of a calibration type number; empty beyond the table.
 QString CalibrationMethodText(int number, bool hallSensor);

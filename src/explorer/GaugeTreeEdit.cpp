@@ -3,6 +3,7 @@
 #include "BatchUpload.h"
 #include "BusySection.h"
 #include "ExplorerModel.h"
+#include "GaugeClassification.h"
 #include "GaugeExplorer.h"
 #include "TreeElementInsert.h"
 
@@ -20,11 +21,6 @@ QString Tr(const char *text)
     return QCoreApplication::translate("GaugeTreeEdit", text);
 }
 
-bool IsCompact(const TTreeData &root)
-{
-    return root.GaugeGroup == 1 || root.GaugeGroup == 2;
-}
-
 bool Contains(const std::vector<TGaugeTreeEdit::TDeleteItem> &items, int treeIndex)
 {
     return std::any_of(items.begin(), items.end(), [&](const auto &item) { return item.TreeIndex == treeIndex; });
@@ -38,14 +34,6 @@ const QString TGaugeTreeEdit::UnreadInUseText =
     QStringLiteral("The parameter set \"%1\" may be used in batch \"%2\", which could not be read, and therefore cannot be deleted.");
 
 TGaugeTreeEdit::TGaugeTreeEdit(TGaugeExplorer &explorer) : FExplorer(explorer) {}
-
-bool TGaugeTreeEdit::IsDirectMode(const TGaugeTreeNode &node)
-{
-    const TTreeData &d = node.Data;
-    if (d.ElementType == etGauge || !d.RootNode || IsCompact(d.RootNode->Data))
-        return false;
-    return d.TreeIndex == DirectModeIndex || d.Name == QLatin1String("DirectMode");
-}
 
 QString TGaugeTreeEdit::GaugeName(const QString &name)
 {
@@ -211,7 +199,7 @@ TGaugeTreeEdit::TDeletePlan TGaugeTreeEdit::PlanDelete(const std::vector<TGaugeT
     TGaugeTreeNode *root = FExplorer.Root();
     if (!root)
         return plan;
-    plan.Compact = IsCompact(root->Data);
+    plan.Compact = IsCompactGauge(root->Data);
     bool unread = false;
     QStringList paths;
     for (TGaugeTreeNode *node : chosen) {

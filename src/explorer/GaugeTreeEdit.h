@@ -30,7 +30,6 @@ class TGaugeTreeEdit
 public:
     static const QString InUseText;        // "The parameter set "%1" is used in batch "%2" ..."
     static const QString UnreadInUseText;  // the same for a batch that could not be read
-    static constexpr int DirectModeIndex = 2;
     // A new directory may sit at most this deep (the top level is 1).
     static constexpr int MaxDirectoryLevel = 5;
     static constexpr int DeleteAttempts = 5;
@@ -38,7 +37,6 @@ public:
 
     explicit TGaugeTreeEdit(TGaugeExplorer &explorer);
 
-    static bool IsDirectMode(const TGaugeTreeNode &node);
     // The name a new or renamed element gets on the gauge: the first 15 characters.
     static QString GaugeName(const QString &name);
     // Why name (after the cut) cannot be the name of a new child of parent,

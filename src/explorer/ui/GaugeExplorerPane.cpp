@@ -2,12 +2,11 @@
 
 #include "base/ProgramInfo.h"
 #include "base/UserDialog.h"
-#include "comm/platform/ConnectionLink.h"
-#include "app/FileBrowser.h"
 #include "explorer/ui/GaugePanel.h"
-#include "app/MainScreen.h"
+#include "base/ui/ShellWindow.h"
 #include "comm/Port.h"
 #include "comm/ZYKComm2Item.h"
+#include "comm/platform/ConnectionLink.h"
 #include "comm/ports/GaugePort.h"
 #include "comm/platform/ZYKComm2Manager.h"
 #include "explorer/BatchDownload.h"
@@ -91,17 +90,19 @@ QString TGaugeExplorerPane::DemoCaption()
     return tr("Demo gauge");
 }
 
-TGaugeExplorerPane::TGaugeExplorerPane(TMainScreen &main)
+TGaugeExplorerPane::TGaugeExplorerPane(TShellWindow &main, TExplorerShellParts parts)
     : FMain(main)
+    , FPanel(parts.Panel)
+    , FLink(parts.Link)
     , FGauges(main.Info().Edition(), main.Record().RS232)
 {
     FGauges.OnAdded = [this](const TGaugeListEntry &) { RefillList(); };
     FGauges.OnRemoved = [this](const TGaugeListEntry &) { RefillList(); };
-    ListenToDiscovery(main.ZYKComm2Manager1());
+    ListenToDiscovery(parts.Manager);
 
-    QListWidget *list = main.GaugePanel()->GaugeListView();
+    QListWidget *list = FPanel.GaugeListView();
     connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem *item) { ConnectRow(list->row(item)); });
-    QTreeView *tree = main.GaugePanel()->GaugeTreeView();
+    QTreeView *tree = FPanel.GaugeTreeView();
     tree->setItemDelegate(new TGaugeTreeDelegate(tree));
     tree->setIconSize(QSize(18, 18));
     tree->installEventFilter(this);
@@ -112,9 +113,17 @@ TGaugeExplorerPane::TGaugeExplorerPane(TMainScreen &main)
 
     connect(main.Action(QStringLiteral("ActionDownload")), &QAction::triggered, this, [this] { Download(); });
     connect(main.Action(QStringLiteral("ActionNewBatch")), &QAction::triggered, this, [this] { NewBatch(); });
-    FTreeActions = new TGaugeTreeActions(main, *this);
+    FTreeActions = new TGaugeTreeActions(main,
+                                         {[this] { return Explorer(); },
+                                          [this](bool shown) {
+                                              if (shown)
+                                                  ShowTransferWindow();
+                                              else if (FTransfer)
+                                                  FTransfer->hide();
+                                          }},
+                                         this);
     connect(main.Action(QStringLiteral("DirectImport")), &QAction::triggered, this, [this] { DirectImport(); });
-    main.GaugePanel()->GaugeImage()->installEventFilter(this);
+    FPanel.GaugeImage()->installEventFilter(this);
     AskBatchName = [this] {
         return QInputDialog::getText(&FMain, tr("New batch"), tr("Name of the new batch:")).trimmed();
     };
@@ -127,12 +136,12 @@ TGaugeExplorerPane::TGaugeExplorerPane(TMainScreen &main)
             return;
         TGaugeTreeNode *node = FExplorer->SelectedNode();
         const bool quickView = std::exchange(FExplorer->QuickView, true);
-        FMain.GaugePanel()->QuickInfoPanel()->setVisible(true);
+        FPanel.QuickInfoPanel()->setVisible(true);
         FExplorer->SelectNode(node);
         FExplorer->QuickView = quickView;
         ShowQuickInfo(FExplorer->SelectedNode());
     });
-    connect(&main, &TMainScreen::ExplorerReset, this, &TGaugeExplorerPane::Disconnect);
+    connect(&main, &TShellWindow::ExplorerReset, this, &TGaugeExplorerPane::Disconnect);
     RefillList();
     ApplyActions();
 }
@@ -147,7 +156,7 @@ void TGaugeExplorerPane::ListenToDiscovery(TZYKComm2Manager *manager)
     // The settings dialog raises the device-found event after OK: the list
     // follows the settings then. Without the real manager it is the only
     // source of devices.
-    connect(FMain.ConnectionLink(), &TConnectionLink::DeviceFound, this, [this, manager](const TDevice &device) {
+    connect(&FLink, &TConnectionLink::DeviceFound, this, [this, manager](const TDevice &device) {
         FGauges.SetRs232(FMain.Record().RS232);
         if (!manager)
             FGauges.DeviceFound(portCOM, device);
@@ -174,7 +183,7 @@ void TGaugeExplorerPane::ListenToDiscovery(TZYKComm2Manager *manager)
 
 void TGaugeExplorerPane::RefillList()
 {
-    QListWidget *list = FMain.GaugePanel()->GaugeListView();
+    QListWidget *list = FPanel.GaugeListView();
     list->clear();
     const QList<TGaugeListEntry> &entries = FGauges.Entries();
     for (int i = 0; i < entries.size(); ++i) {
@@ -191,7 +200,7 @@ void TGaugeExplorerPane::RefillList()
 
 bool TGaugeExplorerPane::ConnectRow(int row)
 {
-    QListWidgetItem *item = FMain.GaugePanel()->GaugeListView()->item(row);
+    QListWidgetItem *item = FPanel.GaugeListView()->item(row);
     const QVariant entry = item ? item->data(EntryRole) : QVariant();
     if (!entry.isValid() || FConnecting || (FExplorer && FExplorer->Busy()))
         return false;
@@ -233,7 +242,7 @@ bool TGaugeExplorerPane::OpenAndConnect(std::unique_ptr<TZYKComm2Item> item, con
     const QScopedValueRollback guard(FConnecting, true);
     Disconnect();
     const QString shown = caption.section(QLatin1Char('\n'), 0, 0);
-    FMain.GaugePanel()->LabelGaugeName()->setText(QStringLiteral("----"));
+    FPanel.LabelGaugeName()->setText(QStringLiteral("----"));
     ShowQuickInfo(nullptr);
     FMain.Dialog().ShowStatus(tr("Connecting") + QLatin1Char(' ') + shown + QStringLiteral(" ..."));
     FMain.StatusText()->repaint();
@@ -275,7 +284,7 @@ void TGaugeExplorerPane::Disconnect()
         return;
     }
     FDisconnectPending = false;
-    QTreeView *tree = FMain.GaugePanel()->GaugeTreeView();
+    QTreeView *tree = FPanel.GaugeTreeView();
     tree->setModel(nullptr);
     // The transfer window shows this explorer's log; the next connection
     // makes its own.
@@ -284,15 +293,15 @@ void TGaugeExplorerPane::Disconnect()
     if (FItem)
         FItem->Close();
     FItem.reset();
-    if (!FMain.GaugePanel()->GaugeListView()->isEnabled())
-        FMain.GaugePanel()->GaugeListView()->setEnabled(true);
+    if (!FPanel.GaugeListView()->isEnabled())
+        FPanel.GaugeListView()->setEnabled(true);
     ShowGauge();
     ApplyActions();
 }
 
 void TGaugeExplorerPane::BindTree()
 {
-    QTreeView *tree = FMain.GaugePanel()->GaugeTreeView();
+    QTreeView *tree = FPanel.GaugeTreeView();
     TExplorerModel &model = FExplorer->Model();
     tree->setModel(&model);
     connect(&model, &QAbstractItemModel::modelReset, this, &TGaugeExplorerPane::TreeChanged);
@@ -307,7 +316,7 @@ void TGaugeExplorerPane::TreeChanged()
     if (!FExplorer)
         return;
     const QScopedValueRollback restoring(FRestoring, true);
-    QTreeView *tree = FMain.GaugePanel()->GaugeTreeView();
+    QTreeView *tree = FPanel.GaugeTreeView();
     if (TGaugeTreeNode *root = FExplorer->Root()) {
         tree->setExpanded(FExplorer->Model().IndexOf(root), true);
         RestoreExpansion(root);
@@ -321,7 +330,7 @@ void TGaugeExplorerPane::TreeChanged()
 
 void TGaugeExplorerPane::RestoreExpansion(TGaugeTreeNode *node)
 {
-    QTreeView *tree = FMain.GaugePanel()->GaugeTreeView();
+    QTreeView *tree = FPanel.GaugeTreeView();
     for (const auto &child : node->Children()) {
         if (child->ChildCount() == 0)
             continue;
@@ -366,7 +375,7 @@ void TGaugeExplorerPane::CurrentChanged(const QModelIndex &index)
 
 void TGaugeExplorerPane::ShowQuickInfo(const TGaugeTreeNode *node)
 {
-    TGaugePanel &panel = *FMain.GaugePanel();
+    TGaugePanel &panel = FPanel;
     QStringList values(std::size(QuickInfoLabels), NoQuickInfo);
     if (node && node->Data.ElementType == etBatch && node->Data.HasQuickInfo()) {
         const TTreeData &d = node->Data;
@@ -383,7 +392,7 @@ void TGaugeExplorerPane::ShowQuickInfo(const TGaugeTreeNode *node)
 void TGaugeExplorerPane::ShowGauge()
 {
     const TGaugeTreeNode *root = FExplorer ? FExplorer->Root() : nullptr;
-    FMain.GaugePanel()->LabelGaugeName()->setText(root ? root->Data.Name : QStringLiteral("----"));
+    FPanel.LabelGaugeName()->setText(root ? root->Data.Name : QStringLiteral("----"));
 }
 
 // The gauge actions this pane carries out follow the explorer's action
@@ -406,18 +415,18 @@ void TGaugeExplorerPane::BusyChanged(bool busy)
         FMain.BeginBusy(true);
     else
         FMain.EndBusy();
-    FMain.GaugePanel()->GaugeListView()->setEnabled(!busy);
-    FMain.GaugePanel()->GaugeTreeView()->setDragEnabled(!busy);
+    FPanel.GaugeListView()->setEnabled(!busy);
+    FPanel.GaugeTreeView()->setDragEnabled(!busy);
     ApplyActions();
 }
 
 bool TGaugeExplorerPane::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == FMain.GaugePanel()->GaugeImage() && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == FPanel.GaugeImage() && event->type() == QEvent::MouseButtonRelease) {
         QTimer::singleShot(0, this, [this] { GaugeControl(); });
         return true;
     }
-    if (watched == FMain.GaugePanel()->GaugeTreeView()->viewport()
+    if (watched == FPanel.GaugeTreeView()->viewport()
         && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop))
         return TreeDropEvent(event);
     // Insert and Delete in the tree run the tree actions (when available).
@@ -466,7 +475,7 @@ bool TGaugeExplorerPane::Download()
     FTransfer->hide();
     if (FDisconnectPending)
         Disconnect();
-    FMain.FileBrowser()->Refresh();
+    FMain.RefreshFileList();
     if (!FDownloaded.isEmpty())
         FMain.ShowChosenFile(FDownloaded.last());
     return complete;
@@ -536,7 +545,7 @@ bool TGaugeExplorerPane::DirectImport()
         Disconnect();
     if (saved.isEmpty())
         return false;
-    FMain.FileBrowser()->Refresh();
+    FMain.RefreshFileList();
     FMain.ShowChosenFile(saved);
     return true;
 }
@@ -689,7 +698,7 @@ bool TGaugeExplorerPane::TreeDropEvent(QEvent *event)
     for (const QUrl &url : drop->mimeData()->urls())
         if (url.isLocalFile())
             files << url.toLocalFile();
-    QTreeView *tree = FMain.GaugePanel()->GaugeTreeView();
+    QTreeView *tree = FPanel.GaugeTreeView();
     TGaugeTreeNode *node = TExplorerModel::NodeOf(tree->indexAt(drop->position().toPoint()));
     TGaugeTreeNode *target = files.isEmpty() || !FExplorer || FExplorer->Busy() ? nullptr : UploadTarget(node);
     if (!target) {

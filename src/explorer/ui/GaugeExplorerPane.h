@@ -13,9 +13,20 @@ class TBatchObject;
 class TGaugeExplorer;
 class TGaugeTreeActions;
 class TGaugeTreeNode;
-class TMainScreen;
+class TConnectionLink;
+class TGaugePanel;
+class TShellWindow;
 class TZYKComm2Item;
 class TZYKComm2Manager;
+
+// What the pane uses of the main window besides the shell: the gauge panel
+// it fills, the connection link and the connection manager (null when the
+// window was given a link of its own).
+struct TExplorerShellParts {
+    TGaugePanel &Panel;
+    TConnectionLink &Link;
+    TZYKComm2Manager *Manager = nullptr;
+};
 
 // Binds the gauge explorer to the main window: fills the gauge panel's list
 // from discovery (plus the built-in demo gauge), connects to the gauge the
@@ -33,7 +44,7 @@ public:
     static QString DemoCaption();
 
     // Destroy it before the main window.
-    explicit TGaugeExplorerPane(TMainScreen &main);
+    TGaugeExplorerPane(TShellWindow &main, TExplorerShellParts parts);
     ~TGaugeExplorerPane() override;
 
     // Connects to a port given as on the command line (serial:PATH[@BAUD],
@@ -99,7 +110,9 @@ private:
     // Batch and parameter-set files dragged from the file list onto the tree.
     bool TreeDropEvent(QEvent *event);
 
-    TMainScreen &FMain;
+    TShellWindow &FMain;
+    TGaugePanel &FPanel;
+    TConnectionLink &FLink;
     TGaugeList FGauges;
     std::unique_ptr<TZYKComm2Item> FItem;
     std::unique_ptr<TGaugeExplorer> FExplorer;

@@ -1,13 +1,12 @@
 #include "explorer/ui/GaugeTreeActions.h"
 
 #include "base/UserDialog.h"
-#include "app/MainScreen.h"
+#include "base/ui/ShellWindow.h"
 #include "explorer/BatchUpload.h"
 #include "explorer/GaugeExplorer.h"
 #include "comm/steps/GaugeFileSteps.h"
 #include "explorer/GaugeTreeEdit.h"
 #include "explorer/StructureInsert.h"
-#include "explorer/ui/GaugeExplorerPane.h"
 #include "setup/ZQColorSchemeStore.h"
 #include "setup/ui/AScanRenderer.h"
 #include "setup/ui/FormParameterSelect.h"
@@ -24,7 +23,8 @@ const char *const TreeActionNames[] = {"ActionNewDir", "ActionRename", "ActionDe
 
 } // namespace
 
-TGaugeTreeActions::TGaugeTreeActions(TMainScreen &main, TGaugeExplorerPane &pane) : QObject(&pane), FMain(main), FPane(pane)
+TGaugeTreeActions::TGaugeTreeActions(TShellWindow &main, TPaneHooks pane, QObject *parent)
+    : QObject(parent), FMain(main), FPane(std::move(pane))
 {
     connect(main.Action(QStringLiteral("ActionNewDir")), &QAction::triggered, this, [this] { NewDirectory(); });
     connect(main.Action(QStringLiteral("ActionRename")), &QAction::triggered, this, [this] { RenameSelected(); });
@@ -61,7 +61,7 @@ TGaugeTreeActions::TGaugeTreeActions(TMainScreen &main, TGaugeExplorerPane &pane
 
 TGaugeExplorer *TGaugeTreeActions::Explorer() const
 {
-    return FPane.Explorer();
+    return FPane.Explorer ? FPane.Explorer() : nullptr;
 }
 
 bool TGaugeTreeActions::Ready() const
@@ -163,10 +163,9 @@ bool TGaugeTreeActions::InsertStructure()
     }
     if (!insert.Warnings().isEmpty() && ConfirmWarnings && !ConfirmWarnings(insert.Warnings()))
         return false;
-    FPane.ShowTransferWindow();
+    FPane.ShowTransfer(true);
     const bool inserted = insert.Insert();
-    if (FPane.TransferWindow())
-        FPane.TransferWindow()->hide();
+    FPane.ShowTransfer(false);
     if (!inserted) {
         dialog.Beep();
         dialog.ShowMessage(insert.ErrorText());
@@ -194,12 +193,11 @@ bool TGaugeTreeActions::NewParameterSet()
         dialog.ShowMessage(problem);
         return false;
     }
-    FPane.ShowTransferWindow();
+    FPane.ShowTransfer(true);
     Explorer()->Log().SetCurrentFile(name);
     TBatchUpload upload(*Explorer());
     const bool written = Explorer()->Steps().InPCMode([&] { return upload.WriteParameterSet(file, parent, name); });
-    if (FPane.TransferWindow())
-        FPane.TransferWindow()->hide();
+    FPane.ShowTransfer(false);
     if (!written && upload.ErrorText().isEmpty())
         dialog.ShowMessage(tr("The gauge could not be put into PC mode or back out of it."));
     if (Explorer() && Explorer()->Root())

@@ -8,9 +8,8 @@
 #include <functional>
 
 class TGaugeExplorer;
-class TGaugeExplorerPane;
 class TGaugeTreeNode;
-class TMainScreen;
+class TShellWindow;
 
 // The tree-editing actions of the main window on the explorer pane: new
 // directory (also the Insert key), rename, delete of the checked elements
@@ -23,7 +22,15 @@ class TGaugeTreeActions : public QObject
     Q_OBJECT
 
 public:
-    TGaugeTreeActions(TMainScreen &main, TGaugeExplorerPane &pane);
+    // What the actions use of the explorer pane: its explorer (null while
+    // no gauge is connected), and its transfer window shown or hidden
+    // around a long write.
+    struct TPaneHooks {
+        std::function<TGaugeExplorer *()> Explorer;
+        std::function<void(bool shown)> ShowTransfer;
+    };
+
+    TGaugeTreeActions(TShellWindow &main, TPaneHooks pane, QObject *parent);
 
     bool NewDirectory();
     bool RenameSelected();
@@ -52,6 +59,6 @@ private:
     // The directory a new element goes to for the selected node.
     TGaugeTreeNode *DirectoryOfSelection() const;
 
-    TMainScreen &FMain;
-    TGaugeExplorerPane &FPane;
+    TShellWindow &FMain;
+    TPaneHooks FPane;
 };

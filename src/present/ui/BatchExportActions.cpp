@@ -2,7 +2,7 @@
 
 #include "base/Settings.h"
 #include "base/UserDialog.h"
-#include "app/MainScreen.h"
+#include "base/ui/ShellWindow.h"
 #include "present/CsvExport.h"
 #include "present/ExportTarget.h"
 #include "present/SpreadsheetConverter.h"
@@ -24,7 +24,7 @@ const QString NoBatchMessage = QStringLiteral("No batch has been opened !");
 
 } // namespace
 
-TBatchExportActions::TBatchExportActions(TMainScreen &mainScreen, TBatchViews &views)
+TBatchExportActions::TBatchExportActions(TShellWindow &mainScreen, TBatchViews &views)
     : QObject(&views), FMainScreen(mainScreen), FViews(views)
 {
     connect(mainScreen.Action(QStringLiteral("ActionExcelExport")), &QAction::triggered, this,

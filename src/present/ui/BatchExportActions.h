@@ -3,7 +3,7 @@
 #include <QObject>
 
 class TBatchViews;
-class TMainScreen;
+class TShellWindow;
 
 // "Text", "Excel document", "CSV file" and "PDF document" in the main
 // window's export menu: the shown batch (with the views' edits collected)
@@ -14,7 +14,7 @@ class TBatchExportActions : public QObject
     Q_OBJECT
 
 public:
-    TBatchExportActions(TMainScreen &mainScreen, TBatchViews &views);
+    TBatchExportActions(TShellWindow &mainScreen, TBatchViews &views);
 
     void EnableActions(bool batchShown);
     void ExportWorkbook();
@@ -27,6 +27,6 @@ private:
     bool ExportReport(bool pdf);
     void Completed(const QString &target);
 
-    TMainScreen &FMainScreen;
+    TShellWindow &FMainScreen;
     TBatchViews &FViews;
 };

@@ -1,9 +1,8 @@
 #include "present/ui/BatchViews.h"
 
 #include "base/UserDialog.h"
-#include "app/FileBrowser.h"
 #include "present/ui/FileView.h"
-#include "app/MainScreen.h"
+#include "base/ui/ShellWindow.h"
 #include "present/BatchImport.h"
 #include "present/BatchSaveAs.h"
 #include "present/NotesImport.h"
@@ -21,24 +20,24 @@
 #include <QSplitter>
 #include <QTabWidget>
 
-TBatchViews::TBatchViews(TMainScreen &mainScreen)
+TBatchViews::TBatchViews(TShellWindow &mainScreen, TFileView &view)
     : FMainScreen(mainScreen)
+    , FView(view)
 {
-    TFileView *view = mainScreen.FileView();
     // Queued: loading may ask the user ("Unknown File Format !!!"), and a
     // modal box must not run inside whatever handler showed the file (a
     // hand-over from a second start, a drop, the settings window).
-    connect(view, &TFileView::FileShown, this, &TBatchViews::OpenShown, Qt::QueuedConnection);
-    connect(view, &TFileView::FileClosed, this, &TBatchViews::Close);
-    connect(view, &TFileView::BatchRefreshRequested, this, &TBatchViews::Refresh);
+    connect(&FView, &TFileView::FileShown, this, &TBatchViews::OpenShown, Qt::QueuedConnection);
+    connect(&FView, &TFileView::FileClosed, this, &TBatchViews::Close);
+    connect(&FView, &TFileView::BatchRefreshRequested, this, &TBatchViews::Refresh);
     connect(mainScreen.Action(QStringLiteral("ActionBatchImport")), &QAction::triggered, this,
             &TBatchViews::ImportBatch);
     connect(mainScreen.Action(QStringLiteral("FileSaveAs1")), &QAction::triggered, this, &TBatchViews::SaveAs);
     FExports = new TBatchExportActions(mainScreen, *this);
     FPrint = new TReportPrintAction(mainScreen, *this);
     EnableActions(false);
-    if (view->HasOpenFile())
-        Open(view->ShownFile());
+    if (FView.HasOpenFile())
+        Open(FView.ShownFile());
 }
 
 TBatchViews::~TBatchViews()
@@ -62,7 +61,7 @@ TBatchViewOptions TBatchViews::Options() const
 void TBatchViews::OpenShown(const QString &path)
 {
     // Another file (or none) may be shown by now.
-    if (FMainScreen.FileView()->ShownFile() == path && (!FBatch || FBatch->FileName() != path))
+    if (FView.ShownFile() == path && (!FBatch || FBatch->FileName() != path))
         Open(path);
 }
 
@@ -74,12 +73,12 @@ void TBatchViews::Open(const QString &path)
         return;
     }
     FBatch = std::make_unique<TBatchObject>(path, &FMainScreen.Dialog());
-    QTabWidget *pages = FMainScreen.FileView()->BatchPageControl();
+    QTabWidget *pages = FView.BatchPageControl();
     FPageSet = std::make_unique<TBatchPageSet>(*pages, *FBatch, Options(), FMainScreen.Dialog());
     connect(FPageSet.get(), &TBatchPageSet::RefreshRequested, this,
-            [this] { FMainScreen.PostGlobalMsg(TMainScreen::gcRefreshBatch); });
+            [this] { FMainScreen.PostGlobalMsg(TShellWindow::gcRefreshBatch); });
     connect(FPageSet.get(), &TBatchPageSet::BatchInformationEntered, this,
-            [this] { FMainScreen.PostGlobalMsg(TMainScreen::gcAskBatchInformation); });
+            [this] { FMainScreen.PostGlobalMsg(TShellWindow::gcAskBatchInformation); });
     FPageSet->Fill();
     EnableActions(true, path);
     // Room for a few grid rows and a statistics group: the splitter above
@@ -96,7 +95,7 @@ void TBatchViews::ShowParamPreview(const QString &path)
     if (parameterFile.isEmpty())
         return;
     if (!FParamPreview)
-        FParamPreview = std::make_unique<TZQParamPreview>(*FMainScreen.FileView()->ParamPreview(), info.AppDataDir());
+        FParamPreview = std::make_unique<TZQParamPreview>(*FView.ParamPreview(), info.AppDataDir());
     if (FParamPreview->Show(parameterFile))
         MakeRoom();
 }
@@ -105,7 +104,7 @@ void TBatchViews::ShowParamPreview(const QString &path)
 // missing height from the panes beside the file view.
 void TBatchViews::MakeRoom()
 {
-    TFileView *view = FMainScreen.FileView();
+    TFileView *view = &FView;
     auto *splitter = qobject_cast<QSplitter *>(view->parentWidget());
     if (!splitter)
         return;
@@ -131,7 +130,7 @@ void TBatchViews::Close()
         return;
     FPageSet->CollectEdits();
     FPageSet.reset();
-    FMainScreen.FileView()->BatchPageControl()->setMinimumHeight(0);
+    FView.BatchPageControl()->setMinimumHeight(0);
     EnableActions(false);
     // Freeing the batch saves it when it was changed, and only then.
     FBatch.reset();
@@ -213,6 +212,6 @@ void TBatchViews::ShowSavedAs(const QString &path)
         FMainScreen.ShowChosenFile(path);
         return;
     }
-    FMainScreen.FileView()->MoveShownFile(path);
-    FMainScreen.FileBrowser()->SelectPath(info.absoluteFilePath());
+    FView.MoveShownFile(path);
+    FMainScreen.SelectInFileList(info.absoluteFilePath());
 }

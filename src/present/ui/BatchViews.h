@@ -11,7 +11,8 @@ class TBatchExportActions;
 class TBatchObject;
 class TBatchPageSet;
 class TReportPrintAction;
-class TMainScreen;
+class TFileView;
+class TShellWindow;
 class TZQParamPreview;
 
 // Binds the batch views to the main window: a batch file shown in the file
@@ -25,7 +26,8 @@ class TBatchViews : public QObject
     Q_OBJECT
 
 public:
-    explicit TBatchViews(TMainScreen &mainScreen);
+    // view: the main window's file view, whose batch page control the views fill.
+    TBatchViews(TShellWindow &mainScreen, TFileView &view);
     ~TBatchViews() override;
 
     static constexpr int BatchPagesMinimumHeight = 380;
@@ -50,7 +52,8 @@ private:
     void MakeRoom();
     void ShowParamPreview(const QString &path);
 
-    TMainScreen &FMainScreen;
+    TShellWindow &FMainScreen;
+    TFileView &FView;
     std::unique_ptr<TBatchObject> FBatch;
     std::unique_ptr<TBatchPageSet> FPageSet;
     TBatchExportActions *FExports = nullptr;   // a child of this object

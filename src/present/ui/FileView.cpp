@@ -1,6 +1,6 @@
 #include "present/ui/FileView.h"
 
-#include "app/FileBrowser.h"
+#include "base/ui/FileIconProvider.h"
 
 #include <QFileInfo>
 #include <QGridLayout>

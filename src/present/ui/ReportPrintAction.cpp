@@ -2,7 +2,7 @@
 
 #include "base/Settings.h"
 #include "base/UserDialog.h"
-#include "app/MainScreen.h"
+#include "base/ui/ShellWindow.h"
 #include "present/ui/ReportRun.h"
 #include "store/batch/BatchObject.h"
 
@@ -12,7 +12,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
-TReportPrintAction::TReportPrintAction(TMainScreen &mainScreen, TBatchViews &views)
+TReportPrintAction::TReportPrintAction(TShellWindow &mainScreen, TBatchViews &views)
     : QObject(&mainScreen), FMainScreen(mainScreen), FViews(views)
 {
     connect(mainScreen.Action(QStringLiteral("PrintDlg1")), &QAction::triggered, this, &TReportPrintAction::Print);

@@ -6,7 +6,7 @@
 
 class QPrinter;
 class TBatchViews;
-class TMainScreen;
+class TShellWindow;
 
 // "Print": the report of the shown batch on the printer the person picks in
 // the print dialog, or, with "ReportPreview", in the print preview first.
@@ -15,7 +15,7 @@ class TReportPrintAction : public QObject
     Q_OBJECT
 
 public:
-    TReportPrintAction(TMainScreen &mainScreen, TBatchViews &views);
+    TReportPrintAction(TShellWindow &mainScreen, TBatchViews &views);
 
     void EnableAction(bool batchShown);
     void Print();
@@ -26,6 +26,6 @@ public:
                             const TReportPainter::TProgress &progress = {});
 
 private:
-    TMainScreen &FMainScreen;
+    TShellWindow &FMainScreen;
     TBatchViews &FViews;
 };

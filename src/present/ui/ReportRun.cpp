@@ -2,7 +2,7 @@
 
 #include "base/Settings.h"
 #include "base/UserDialog.h"
-#include "app/MainScreen.h"
+#include "base/ui/ShellWindow.h"
 #include "present/ui/BatchPageSet.h"
 #include "present/ui/BatchViews.h"
 #include "store/batch/BatchObject.h"
@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <climits>
 
-TReportRun::TReportRun(TMainScreen &mainScreen, TBatchViews &views) : FMainScreen(mainScreen), FViews(views) {}
+TReportRun::TReportRun(TShellWindow &mainScreen, TBatchViews &views) : FMainScreen(mainScreen), FViews(views) {}
 
 TReportRun::~TReportRun()
 {

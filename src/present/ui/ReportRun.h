@@ -8,7 +8,7 @@
 
 class QWidget;
 class TBatchViews;
-class TMainScreen;
+class TShellWindow;
 
 // One report from the shown batch: the views' edits are collected, then
 // everything the report needs is copied (so nothing the person does while
@@ -17,7 +17,7 @@ class TMainScreen;
 class TReportRun
 {
 public:
-    TReportRun(TMainScreen &mainScreen, TBatchViews &views);
+    TReportRun(TShellWindow &mainScreen, TBatchViews &views);
     ~TReportRun();
 
     // The snapshot; null (and a message shown) without a shown batch or
@@ -28,7 +28,7 @@ public:
     void Finish();
 
 private:
-    TMainScreen &FMainScreen;
+    TShellWindow &FMainScreen;
     TBatchViews &FViews;
     std::unique_ptr<TReportData> FReport;
     std::unique_ptr<class QProgressDialog> FProgress;

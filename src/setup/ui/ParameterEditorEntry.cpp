@@ -1,13 +1,13 @@
 #include "ParameterEditorEntry.h"
 
-#include "app/MainScreen.h"
+#include "base/ui/ShellWindow.h"
 #include "setup/ui/FormParameter.h"
 
 #include <QAction>
 #include <QFileInfo>
 #include <QTimer>
 
-TParameterEditorEntry::TParameterEditorEntry(TMainScreen &main, THooks hooks)
+TParameterEditorEntry::TParameterEditorEntry(TShellWindow &main, THooks hooks)
     : QObject(&main)
     , FMain(main)
     , FHooks(std::move(hooks))

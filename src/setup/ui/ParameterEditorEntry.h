@@ -5,7 +5,7 @@
 
 #include <functional>
 
-class TMainScreen;
+class TShellWindow;
 class TZYKComm2Item;
 
 // The main window's way into the ultrasonic parameter editor: the
@@ -27,7 +27,7 @@ public:
         std::function<bool()> ExplorerWorking;
     };
 
-    TParameterEditorEntry(TMainScreen &main, THooks hooks);
+    TParameterEditorEntry(TShellWindow &main, THooks hooks);
 
     // Takes "--open-editor" and a following ".zqp" file name out of
     // arguments. True when it was there; file is the set to load, or empty.
@@ -39,6 +39,6 @@ public:
     void OpenWhenIdle(const QString &fileName = {});
 
 private:
-    TMainScreen &FMain;
+    TShellWindow &FMain;
     THooks FHooks;
 };

@@ -57,7 +57,8 @@ protected:
     void StartWithPane(const QString &product = QStringLiteral("Dalvo 7"))
     {
         Start(product);
-        pane = std::make_unique<TGaugeExplorerPane>(*main);
+        pane = std::make_unique<TGaugeExplorerPane>(
+            *main, TExplorerShellParts{*main->GaugePanel(), *main->ConnectionLink(), main->ZYKComm2Manager1()});
         target = dir.filePath(QStringLiteral("target"));
         ASSERT_TRUE(QDir().mkpath(target));
         ASSERT_TRUE(main->FileBrowser()->SetPath(target));

@@ -30,7 +30,8 @@ protected:
         pane.reset();
         main.reset();
         Start(product);
-        pane = std::make_unique<TGaugeExplorerPane>(*main);
+        pane = std::make_unique<TGaugeExplorerPane>(
+            *main, TExplorerShellParts{*main->GaugePanel(), *main->ConnectionLink(), main->ZYKComm2Manager1()});
         ASSERT_TRUE(pane->ConnectPort(QStringLiteral("demo")));
     }
     void TearDown() override

@@ -89,7 +89,7 @@ protected:
             ASSERT_TRUE(batch.Save());
         }
         Start();
-        views = std::make_unique<TBatchViews>(*main);
+        views = std::make_unique<TBatchViews>(*main, *main->FileView());
     }
 
     void TearDown() override

@@ -222,7 +222,7 @@ protected:
 TEST_F(ChartPagesTest, ChartsAreBuiltWhenTheirTabIsFirstShown)
 {
     Start();
-    views = std::make_unique<TBatchViews>(*main);
+    views = std::make_unique<TBatchViews>(*main, *main->FileView());
     main->resize(1000, 800);
     main->show();
     Show(WriteBatch(1));

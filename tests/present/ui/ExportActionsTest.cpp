@@ -35,7 +35,7 @@ protected:
         TSettingsRecord record = main->Record();
         record.ReportPreview = false;   // no desktop application in a test
         main->SetRecord(record);
-        views = std::make_unique<TBatchViews>(*main);
+        views = std::make_unique<TBatchViews>(*main, *main->FileView());
     }
     void TearDown() override
     {

@@ -148,7 +148,7 @@ protected:
             ASSERT_TRUE(batch.Save());
         }
         Start();
-        views = std::make_unique<TBatchViews>(*main);
+        views = std::make_unique<TBatchViews>(*main, *main->FileView());
         main->FileView()->ShowFile(batchPath);
         QCoreApplication::processEvents();
         ASSERT_NE(views->PageSet(), nullptr);

@@ -78,7 +78,7 @@ TEST_F(ZQParamPreviewTest, SelectedParameterSetShowsItsA_ScanInTheSchemeInUse)
     TZQColorScheme scheme = TZQColorScheme::Defaults();
     scheme.SetEntryColor(ceBackground, ColorRef(250, 250, 240));
     ASSERT_TRUE(TZQColorSchemeStore(info->AppDataDir()).SetScheme(scheme));
-    views = std::make_unique<TBatchViews>(*main);
+    views = std::make_unique<TBatchViews>(*main, *main->FileView());
     WriteSet(dir.filePath(QStringLiteral("Steel 5MHz.zqp")));
 
     main->FileView()->ShowFile(dir.filePath(QStringLiteral("Steel 5MHz.pic")));
