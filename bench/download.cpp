@@ -7,11 +7,15 @@
 
 #include "comm/ports/GaugePort.h"
 #include "sim/GaugeSimulator.h"
+#include "explorer/BatchFingerprint.h"
 #include "support/ScriptedUserDialog.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -94,9 +98,81 @@ void BM_DownloadTenThousandReadings(benchmark::State &state)
     state.counters["ratio"] = ratio;
 }
 
+struct TFullDownload
+{
+    bool Done = false;
+    double Seconds = 0;
+    QMap<QString, QByteArray> Prints;  // file below the folder -> fingerprint
+};
+
+// Every batch of the paced full gauge, once connected and its tree read;
+// dropEvery > 0 loses every so many answers of the download.
+TFullDownload DownloadEverything(int dropEvery)
+{
+    TFullDownload result;
+    QString error;
+    std::shared_ptr<TGaugeSimulator> sim = TGaugeSimulator::FromScenario(QStringLiteral("full-gauge"), &error);
+    if (!sim)
+        return result;
+    sim->SetBaudRate(Baud);
+    TZYKComm2Item item;
+    item.SetCmdSendDelay(10);
+    item.SetRetryMax(2);
+    item.AttachTransport(TGaugeSimulator::Attach(sim));
+    item.Open(true);
+    ScriptedUserDialog dialog;
+    TGaugeExplorer explorer(item, false, dialog);
+    if (!explorer.GaugeConnected(false) || !explorer.ReadWholeTree())
+        return result;
+    explorer.CheckTimer().stop();
+    if (dropEvery > 0) {
+        QStringList numbers;
+        for (int n = dropEvery; n < 60000; n += dropEvery)
+            numbers << QString::number(n);
+        sim->Faults().Add(QStringLiteral("drop=") + numbers.join(u','));
+    }
+    QTemporaryDir folder;
+    const auto start = std::chrono::steady_clock::now();
+    for (TGaugeTreeNode *node : explorer.Root()->Flatten()) {
+        if (node->Data.ElementType != etBatch)
+            continue;
+        TBatchDownload download(explorer);
+        if (download.DownloadElement(node, folder.path(), true) != TBatchDownload::drDone)
+            return result;
+    }
+    result.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    QDirIterator files(folder.path(), {QStringLiteral("*.dv7")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        result.Prints[QDir(folder.path()).relativeFilePath(file)] = BatchFingerprint(file);
+    }
+    result.Done = true;
+    return result;
+}
+
+// With one answer in twenty lost the download takes at most half as long
+// again as without, and gives the same files.
+void BM_DownloadWithLostAnswers(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const TFullDownload clean = DownloadEverything(0);
+        const TFullDownload lossy = DownloadEverything(20);
+        if (!clean.Done || !lossy.Done) {
+            state.SkipWithError("download failed");
+            return;
+        }
+        state.counters["clean_s"] = clean.Seconds;
+        state.counters["lossy_s"] = lossy.Seconds;
+        state.counters["ratio_vs_clean"] = lossy.Seconds / clean.Seconds;
+        state.counters["identical"] = clean.Prints == lossy.Prints ? 1 : 0;
+        state.counters["batches"] = double(clean.Prints.size());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_DownloadTenThousandReadings)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_DownloadWithLostAnswers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char **argv)
 {

@@ -8,6 +8,10 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+
+class TCommTrace;
+class TZYKComm2Item;
 
 // One run of a command-line command: its own arguments and the global options.
 struct TCliContext
@@ -17,6 +21,11 @@ struct TCliContext
     bool json = false;      // --json
     QTextStream &out;
     QTextStream &err;
+    std::shared_ptr<TCommTrace> trace;  // --trace FILE (null when not given)
+
+    // Opens the gauge port of --port, with the communication log attached;
+    // null with error set when it cannot be opened.
+    std::unique_ptr<TZYKComm2Item> OpenPort(QString &error) const;
 
     // Removes "--name" from args; true when it was there.
     bool TakeFlag(const QString &name);

@@ -34,7 +34,7 @@ struct TExplorerSession
             return false;
         }
         QString error;
-        Item = OpenPortAddress(context.port, error);
+        Item = context.OpenPort(error);
         if (!Item) {
             context.err << error << Qt::endl;
             return false;

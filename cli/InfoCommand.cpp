@@ -169,7 +169,7 @@ int RunInfo(TCliContext &context)
         return cliUsage;
     }
     QString error;
-    std::unique_ptr<TZYKComm2Item> item = OpenPortAddress(context.port, error);
+    std::unique_ptr<TZYKComm2Item> item = context.OpenPort(error);
     if (!item) {
         context.err << error << Qt::endl;
         return cliFailed;

@@ -34,7 +34,7 @@ int RunSend(TCliContext &context)
         return cliFailed;
     }
     QString error;
-    std::unique_ptr<TZYKComm2Item> item = OpenPortAddress(context.port, error);
+    std::unique_ptr<TZYKComm2Item> item = context.OpenPort(error);
     if (!item) {
         context.err << error << Qt::endl;
         return cliFailed;
@@ -44,7 +44,7 @@ int RunSend(TCliContext &context)
     TTelegramData answer;
     result = item->Exchange(request, answer);
     item->Close();
-    if (result != emNone) {
+    if (result != emNone && result != emNAK) {
         context.err << ErrMsgText(result) << Qt::endl;
         return cliFailed;
     }

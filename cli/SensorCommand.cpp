@@ -50,7 +50,7 @@ public:
     bool Open()
     {
         QString error;
-        FItem = OpenPortAddress(FContext.port, error);
+        FItem = FContext.OpenPort(error);
         if (!FItem) {
             FContext.err << error << Qt::endl;
             return false;

@@ -1,7 +1,13 @@
 #include "CliCommand.h"
 #include "InterruptRequest.h"
 
+#include "base/ProgramInfo.h"
+#include "comm/CommTrace.h"
+#include "comm/ZYKComm2Item.h"
+#include "sim/PortAddress.h"
+
 #include <QCoreApplication>
+#include <QDateTime>
 #ifdef GAUGE_REPORT_PDF
 #include <QApplication>
 #endif
@@ -48,9 +54,36 @@ bool TCliContext::NoUnknownOptions()
     return true;
 }
 
+std::unique_ptr<TZYKComm2Item> TCliContext::OpenPort(QString &error) const
+{
+    std::unique_ptr<TZYKComm2Item> item = OpenPortAddress(port, error);
+    if (item && trace)
+        item->SetTrace(trace);
+    return item;
+}
+
+// Starts the communication log of --trace; false when it cannot be written.
+static bool OpenTrace(TCliContext &context, const QString &path)
+{
+    if (path.isEmpty())
+        return true;
+    auto trace = std::make_shared<TCommTrace>();
+    QString error;
+    const TProgramInfo &info = TProgramInfo::Current();
+    const QString header = QStringLiteral("%1 %2 communication log, port %3, started %4")
+                               .arg(QCoreApplication::applicationName(), info.VersionText(), context.port,
+                                    QDateTime::currentDateTime().toString(Qt::ISODate));
+    if (!trace->Open(path, header, &error)) {
+        context.err << error << Qt::endl;
+        return false;
+    }
+    context.trace = std::move(trace);
+    return true;
+}
+
 static void PrintUsage(QTextStream &out)
 {
-    out << "Usage: " << QCoreApplication::applicationName() << " [--port PORT] [--json] COMMAND [ARGS...]\n\n"
+    out << "Usage: " << QCoreApplication::applicationName() << " [--port PORT] [--trace FILE] [--json] COMMAND [ARGS...]\n\n"
         << "Ports: serial:PATH[@BAUD], ftdi:SERIAL, bt:ADDRESS, tcp:HOST:PORT, demo\n\nCommands:\n";
     for (const auto &[name, info] : CliCommands())
         out << "  " << info.usage.leftJustified(44) << ' ' << info.summary << '\n';
@@ -81,8 +114,9 @@ int main(int argc, char *argv[])
         args << QString::fromLocal8Bit(argv[i]);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    TCliContext context{{}, {}, false, out, err};
+    TCliContext context{{}, {}, false, out, err, {}};
     QString command;
+    QString tracePath;
     bool help = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
@@ -96,6 +130,10 @@ int main(int argc, char *argv[])
             context.port = args[++i];
         } else if (arg.startsWith(QLatin1String("--port="))) {
             context.port = arg.mid(7);
+        } else if (arg == QLatin1String("--trace") && i + 1 < args.size()) {
+            tracePath = args[++i];
+        } else if (arg.startsWith(QLatin1String("--trace="))) {
+            tracePath = arg.mid(8);
         } else if (command.isEmpty() && !arg.startsWith(QLatin1Char('-'))) {
             command = arg;
         } else {
@@ -120,6 +158,8 @@ int main(int argc, char *argv[])
         PrintUsage(err);
         return cliUsage;
     }
+    if (!OpenTrace(context, tracePath))
+        return cliFailed;
     int code = found->second.handler(context);
     // Whatever failed after Ctrl+C failed because of it.
     if (code != cliOk && code != cliInterrupted && InterruptRequested()) {

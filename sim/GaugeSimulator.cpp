@@ -162,8 +162,9 @@ void TGaugeSimulator::HandleFrame(const TBuffer &frame)
 
 QString TGaugeSimulator::Subject(const QString &commandName, const QByteArray &data) const
 {
-    // "*FPW id ..." and "*FPR id sub": the parameter's name
-    if ((commandName == QLatin1String("*FPW") || commandName == QLatin1String("*FPR")) && data.size() >= 3)
+    // "*FPW id sub ..." and "*FPR id sub": the parameter's name. "*FPR idx"
+    // reads an entry of the parameter table, which has no subject.
+    if ((commandName == QLatin1String("*FPW") || commandName == QLatin1String("*FPR")) && data.size() >= 4)
         if (const TSimParamDef *def = FModel->ParamById(quint8(data[2])))
             return def->Name;
     return {};
@@ -334,8 +335,9 @@ void TGaugeSimulator::Emit(const QByteArray &bytes, int requestLength, int delay
 {
     const qint64 now = FClock.nsecsElapsed() / 1000;
     qint64 due = now + qint64(delayMs) * 1000;
-    if (FBaud > 0 && !bytes.isEmpty()) {
-        const qint64 lineUs = qint64(requestLength + bytes.size()) * 10 * 1000000 / FBaud;
+    // A gauge answers in order: an answer never overtakes a delayed one.
+    if (!bytes.isEmpty()) {
+        const qint64 lineUs = FBaud > 0 ? qint64(requestLength + bytes.size()) * 10 * 1000000 / FBaud : 0;
         due = qMax(due, FLineFreeUs) + lineUs;
         FLineFreeUs = due;
     }

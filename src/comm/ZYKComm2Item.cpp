@@ -250,6 +250,7 @@ TErrMsg TZYKComm2Item::Open(bool wait)
         return emDeviceNotDisconnected;
     }
 
+    FPairing.Reset();
     const TErrMsg result = OpenTransport();
     if (result == emNone && wait) {
         for (int round = 0; round < 501; ++round) {
@@ -373,10 +374,41 @@ void TZYKComm2Item::IdleStep()
 
 TErrMsg TZYKComm2Item::SendRaw(const TBuffer &frame)
 {
-    if (State() != isOpen || !FTransport) {
+    if (!WaitSendDelay()) {
         ReportError(emPortNotActive);
         return emPortNotActive;
     }
+    const TErrMsg result = WriteFrame(frame);
+    if (result == emNone)
+        if (const auto trace = Trace())
+            trace->Written(frame);
+    return result;
+}
+
+void TZYKComm2Item::SetTrace(std::shared_ptr<TCommTrace> trace)
+{
+    std::lock_guard guard(FReceiveLock);
+    FTrace = std::move(trace);
+}
+
+std::shared_ptr<TCommTrace> TZYKComm2Item::Trace() const
+{
+    std::lock_guard guard(FReceiveLock);
+    return FTrace;
+}
+
+void TZYKComm2Item::TraceNote(const QString &text) const
+{
+    if (const auto trace = Trace())
+        trace->Note(text);
+}
+
+// Waits until CmdSendDelay has passed since the last send or receive; false
+// when the link is not open.
+bool TZYKComm2Item::WaitSendDelay()
+{
+    if (State() != isOpen || !FTransport)
+        return false;
     // Sleeps in steps of at most 1 ms and yields through the last fraction of
     // a millisecond, so the send follows the delay closely even on a busy
     // machine; the idle hook runs about every millisecond.
@@ -399,6 +431,11 @@ TErrMsg TZYKComm2Item::SendRaw(const TBuffer &frame)
         else
             std::this_thread::yield();
     }
+    return true;
+}
+
+TErrMsg TZYKComm2Item::WriteFrame(const TBuffer &frame)
+{
     FLastSendNs.store(FClock.NowNs());
     if (State() != isOpen || !FTransport) {
         ReportError(emPortNotActive);
@@ -407,24 +444,27 @@ TErrMsg TZYKComm2Item::SendRaw(const TBuffer &frame)
     return FTransport->Write(frame.Content()) == emNone ? emNone : emSendData;
 }
 
-TErrMsg TZYKComm2Item::SendCommand(const TBuffer &request)
+TErrMsg TZYKComm2Item::BuildRequestFrame(const TBuffer &request, TBuffer &frame)
 {
     if (State() != isOpen) {
         ReportError(emPortNotActive);
         return emPortNotActive;
     }
-    TBuffer frame;
     TErrMsg result;
     {
         std::lock_guard guard(FReceiveLock);
         result = BuildFrame(FCodec, fkRequest, 0, request, frame);
     }
-    if (result != emNone) {
-        if (IsReportedCodecError(result))
-            ReportError(result);
-        return result;
-    }
-    return SendRaw(frame);
+    if (result != emNone && IsReportedCodecError(result))
+        ReportError(result);
+    return result;
+}
+
+TErrMsg TZYKComm2Item::SendCommand(const TBuffer &request)
+{
+    TBuffer frame;
+    const TErrMsg result = BuildRequestFrame(request, frame);
+    return result == emNone ? SendRaw(frame) : result;
 }
 
 void TZYKComm2Item::ClearReceiveState()
@@ -432,10 +472,11 @@ void TZYKComm2Item::ClearReceiveState()
     std::lock_guard guard(FReceiveLock);
     FAssembler.Clear();
     FReplySlot = TTelegramData{};
+    FReplyDecode = emNone;
     FReplyReceived.store(0);
 }
 
-bool TZYKComm2Item::TakeReply(TTelegramData &telegram)
+bool TZYKComm2Item::TakeReply(TTelegramData &telegram, TErrMsg &decode)
 {
     if (!FReplyReceived.load())
         return false;
@@ -443,37 +484,116 @@ bool TZYKComm2Item::TakeReply(TTelegramData &telegram)
     if (!FReplyReceived.exchange(0))
         return false;
     telegram = FReplySlot;
+    decode = FReplyDecode;
     FReplySlot = TTelegramData{};
     return telegram.Kind != 0;
+}
+
+// One send of request and the wait for its answer.
+TErrMsg TZYKComm2Item::Attempt(const TBuffer &request, TTelegramData &answer)
+{
+    const quint32 start = NowMs();
+    const quint32 waitMs = FPairing.WaitMs(request, FReceiveTimeout);
+    TBuffer frame;
+    TErrMsg result = BuildRequestFrame(request, frame);
+    if (result != emNone)
+        return result;
+    if (!WaitSendDelay()) {
+        ReportError(emPortNotActive);
+        return emPortNotActive;
+    }
+    // Cleared after the send delay, which runs the idle hook: what arrives
+    // until now cannot be the answer to a request not yet sent.
+    ClearReceiveState();
+    if (FTransport && FTransport->IsUsb())
+        FTransport->PurgeReceive();
+    result = WriteFrame(frame);
+    if (result != emNone) {
+        TraceNote(QStringLiteral("send failed: ") + ErrMsgText(result));
+        FPairing.LostTrack();
+        return result;
+    }
+    const qint64 sentNs = FClock.NowNs();
+    if (const auto trace = Trace())
+        trace->Request(request, frame);
+    const bool quick = waitMs < FReceiveTimeout;
+    // The full time-out counts from before the send delay, a quick one from the send.
+    const quint32 waitStart = quick ? NowMs() : start;
+    while (TMsClock::Elapsed(waitStart, NowMs()) < waitMs) {
+        TTelegramData telegram;
+        TErrMsg decode = emNone;
+        if (TakeReply(telegram, decode)) {
+            if (telegram.Kind == fkNak) {
+                if (telegram.DestAdr == 255) {
+                    TraceNote(QStringLiteral("the gauge asks for a repeat"));
+                    return emTimeout;
+                }
+                if (decode != emNAK)
+                    FPairing.LostTrack();
+                TraceNote(QStringLiteral("refused by the gauge (NAK %1): result %2").arg(telegram.NakCode).arg(int(emNAK)));
+                answer = telegram;
+                return emNAK;
+            }
+            if (!FPairing.Belongs(request, telegram, decode)) {
+                TraceNote(QStringLiteral("answer #%1 passed over: it belongs to an earlier request")
+                              .arg(telegram.AnswerByte + 32));
+                continue;
+            }
+            FPairing.Taken(request, telegram, decode);
+            if (decode == emNone)
+                FPairing.AddAnswerTime(FClock.NowNs() - sentNs);
+            answer = telegram;
+            return emNone;
+        }
+        if (State() != isOpen)
+            break;
+        IdleStep();
+        if (CancelRequested())
+            break;
+    }
+    FPairing.LostTrack();
+    if (CancelRequested())
+        TraceNote(QStringLiteral("cancelled"));
+    else if (State() != isOpen)
+        TraceNote(QStringLiteral("link closed"));
+    else
+        TraceNote(QStringLiteral("time-out after %1 ms%2").arg(waitMs).arg(quick ? QStringLiteral(" (quick wait for a read)") : QString()));
+    if (quick && !CancelRequested())
+        FPairing.QuickWaitRanOut();
+    return emTimeout;
+}
+
+// A ping that must be answered with 32: the gauge answers in order, so
+// every answer it sent before has arrived by then. Part of the attempt that
+// follows; when it fails, so does the attempt.
+bool TZYKComm2Item::ResynchroniseAnswers()
+{
+    TraceNote(QStringLiteral("resynchronise: a ping must be answered with #32"));
+    TTelegramData answer;
+    return Attempt(TBuffer::FromContent({PingCommandByte}), answer) == emNone;
 }
 
 TErrMsg TZYKComm2Item::Exchange(const TBuffer &request, TTelegramData &answer)
 {
     answer = TTelegramData{};
+    const bool ping = TAnswerPairing::IsPing(request);
     TErrMsg result = emTimeout;
     for (quint32 attempt = 0; attempt <= FRetryMax; ++attempt) {
         if (CancelRequested())
             return emTimeout;
-        const quint32 start = NowMs();
-        ClearReceiveState();
-        if (FTransport && FTransport->IsUsb() && State() == isOpen)
-            FTransport->PurgeReceive();
-        result = SendCommand(request);
-        if (result != emNone)
-            continue;
-        result = emTimeout;
-        while (TMsClock::Elapsed(start, NowMs()) < FReceiveTimeout) {
-            TTelegramData telegram;
-            if (TakeReply(telegram)) {
-                if (telegram.Kind == fkNak && telegram.DestAdr == 255)
-                    break;  // the gauge asks for a repeat
-                answer = telegram;
-                return emNone;
-            }
-            IdleStep();
-            if (CancelRequested())
-                return emTimeout;
+        if (State() != isOpen) {
+            ReportError(emPortNotActive);
+            return emPortNotActive;
         }
+        if (!ping && FPairing.ResyncNeeded() && !ResynchroniseAnswers()) {
+            result = emTimeout;
+            continue;
+        }
+        result = Attempt(request, answer);
+        if (result == emNone || result == emNAK)
+            return result;
+        if (CancelRequested())
+            return emTimeout;
     }
     if (result == emTimeout)
         ReportError(emTimeout);
@@ -552,12 +672,17 @@ void TZYKComm2Item::HandleFrame(const TBuffer &frame, const TBuffer &emptied)
         // answer already sees it as bad.
         if (result == emBadCheckSum)
             ++FBadCheckSums;
+        // Logged before the hand-over, so the log shows the telegram before
+        // what the waiting transaction makes of it.
+        if (FTrace)
+            FTrace->Received(telegram, result, frame);
         // A request of the gauge's own (its data output) is no answer: it
         // only goes to OnTelegram, so it can neither pass for the answer a
         // transaction waits for nor overwrite one that arrived just before.
         if (telegram.Kind != fkRequest) {
             FReplySlot = telegram;
             FReplySlot.Received = 1;
+            FReplyDecode = result;
             FReplyReceived.store(1);
         }
     }

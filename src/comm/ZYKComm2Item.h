@@ -1,6 +1,8 @@
 #pragma once
 
+#include "AnswerPairing.h"
 #include "Buffer.h"
+#include "CommTrace.h"
 #include "Device.h"
 #include "DeviceObject.h"
 #include "ErrMsg.h"
@@ -108,7 +110,12 @@ public:
     void SetPortFactory(TPortFactory factory) { FPortFactory = std::move(factory); }
     TGaugePort *Transport() const { return FTransport.get(); }
 
-    // Transactions.
+    // Transactions. An exchange takes only the answer that belongs to its
+    // request: after a time-out or a garbled answer it first pings until
+    // the gauge answers the ping with 32, passing over anything older. A
+    // NAK addressed to 255 is repeated like a time-out; a NAK addressed to
+    // the PC ends the exchange with emNAK (the gauge refused the request;
+    // answer.NakCode tells why). A closed link ends it at once.
     TErrMsg SendRaw(const TBuffer &frame);
     TErrMsg SendCommand(const TBuffer &request);
     TErrMsg Exchange(const TBuffer &request, TTelegramData &answer);
@@ -147,6 +154,11 @@ public:
     // The codec state (addresses, last sender, answer counter), copied.
     TCodecState CodecState() const;
 
+    // The communication log every telegram and exchange event goes to;
+    // null: none.
+    void SetTrace(std::shared_ptr<TCommTrace> trace);
+    std::shared_ptr<TCommTrace> Trace() const;
+
 private:
     std::unique_ptr<TGaugePort> MakeTransport();
     void BindTransport();
@@ -158,8 +170,14 @@ private:
     void IdleStep();
     void WaitForDataOrTimeout(std::chrono::nanoseconds limit);
     void WakeWaiter();
-    bool TakeReply(TTelegramData &telegram);
+    bool TakeReply(TTelegramData &telegram, TErrMsg &decode);
     void ClearReceiveState();
+    TErrMsg BuildRequestFrame(const TBuffer &request, TBuffer &frame);
+    bool WaitSendDelay();
+    TErrMsg WriteFrame(const TBuffer &frame);
+    TErrMsg Attempt(const TBuffer &request, TTelegramData &answer);
+    bool ResynchroniseAnswers();
+    void TraceNote(const QString &text) const;
     void HandleFrame(const TBuffer &frame, const TBuffer &response);
     void RaiseTelegram(const TTelegramData &telegram, const TBuffer &emptied);
     void RunOnOwnThread(std::function<void()> work);
@@ -189,9 +207,12 @@ private:
     mutable std::mutex FReceiveLock;
     TFrameAssembler FAssembler;
     TTelegramData FReplySlot;
+    TErrMsg FReplyDecode = emNone;
     std::atomic<quint32> FReplyReceived{0};
     std::atomic<quint32> FBadCheckSums{0};
     TCodecState FCodec;
+    TAnswerPairing FPairing;
+    std::shared_ptr<TCommTrace> FTrace;  // under FReceiveLock
 
     std::mutex FWakeLock;
     std::condition_variable FWake;

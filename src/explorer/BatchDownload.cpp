@@ -196,11 +196,13 @@ TBatchDownload::TParamRead TBatchDownload::ReadParam(const QString &name, quint8
     TGauge2 &gauge = FExplorer.Gauge();
     const int entry = TGauge2::FindParam(FRoot->ParamList, name);
     if (entry < 0)
-        return prFailed;
+        return prAbsent;
     TGauge2FileParamRead &read = gauge.FileParamRead;
     const quint8 id = FRoot->ParamList[size_t(entry)].ID;
-    if (!FExplorer.Reliably([&] { return read.ReadParamValue(id, index); }))
+    if (!FExplorer.Reliably([&] { return read.ReadParamValue(id, index); })) {
+        FParamFailed = true;
         return prFailed;
+    }
     FValue = read.ParamValue;
     return FValue.Count() == 0 ? prEmpty : prValue;
 }
@@ -232,6 +234,7 @@ bool TBatchDownload::ReadSingle(const QString &name, quint8 index, double &value
 bool TBatchDownload::ReadOptionalSingle(const QString &name, quint8 index, double &value)
 {
     switch (ReadParam(name, index)) {
+    case prAbsent:
     case prFailed: return false;
     case prEmpty: return true;
     case prValue:
@@ -264,8 +267,8 @@ TBatchDownload::TResult TBatchDownload::DownloadBatch(TGaugeTreeNode *node, cons
     IUserDialog &dialog = FExplorer.Dialog();
     TBatchObject batch(fileName, &dialog);
     batch.Reset();
-    if (!node->Data.HasQuickInfo())
-        FExplorer.ReadQuickInfo(node);
+    FParamFailed = false;
+    const bool infoRead = node->Data.HasQuickInfo() || FExplorer.ReadQuickInfo(node);
     const TTreeData &d = node->Data;
     batch.SetText(TBatchObject::tfBatchName, d.Name);
     batch.SetText(TBatchObject::tfUser, d.User);
@@ -294,7 +297,7 @@ TBatchDownload::TResult TBatchDownload::DownloadBatch(TGaugeTreeNode *node, cons
         int seriesCount = 1;
         const bool parameters = ReadBatchParameters(node, batch, seriesCount);
         steps.CloseFile();
-        complete = parameters && ReadReadings(node, batch, seriesCount);
+        complete = infoRead && parameters && ReadReadings(node, batch, seriesCount);
     }
     // Work cut short on purpose leaves no file that could pass for the batch.
     if (!complete && FExplorer.Cancelled()) {
@@ -355,9 +358,11 @@ bool TBatchDownload::ReadBatchParameters(TGaugeTreeNode *node, TBatchObject &bat
         batch.SetInteger(TBatchObject::ifBlockSize, value);
     else if (group12)
         return false;
-    if (coating)
-        return ReadSeriesLimits(batch, seriesCount) && ReadCalibrations(batch);
-    return true;
+    if (coating && !(ReadSeriesLimits(batch, seriesCount) && ReadCalibrations(batch)))
+        return false;
+    // A parameter the gauge did not give is missing from the file, even
+    // one the batch can do without.
+    return !FParamFailed;
 }
 
 bool TBatchDownload::ReadSeriesLimits(TBatchObject &batch, int seriesCount)
@@ -406,7 +411,7 @@ bool TBatchDownload::ReadCalibrations(TBatchObject &batch)
     for (const int number : numbers) {
         const int record = number - 1;
         // An empty answer is an empty name, not a missing parameter.
-        if (ReadParam(QStringLiteral("CalName"), quint8(number)) == prFailed)
+        if (const TParamRead read = ReadParam(QStringLiteral("CalName"), quint8(number)); read == prFailed || read == prAbsent)
             return false;
         QByteArray bytes;
         for (int k = 1; k <= FValue.Count() && FValue[k] != 0; ++k)
@@ -428,7 +433,7 @@ bool TBatchDownload::ReadCalibrations(TBatchObject &batch)
         // A calibration the sensor does not have answers without values;
         // only a read that gets no answer at all is missing.
         const TParamRead type = ReadParam(QStringLiteral("CalTyp"), quint8(number));
-        if (type == prFailed)
+        if (type == prFailed || type == prAbsent)
             return false;
         if (type == prEmpty)
             continue;
@@ -439,7 +444,7 @@ bool TBatchDownload::ReadCalibrations(TBatchObject &batch)
         cal.SetAvailable(record, value == 1 ? 1 : 0);
         for (int p = 0; p < points; ++p) {
             const TParamRead point = ReadParam(QStringLiteral("CalPnt") + QString::number(p), quint8(number));
-            if (point == prFailed)
+            if (point == prFailed || point == prAbsent)
                 return false;
             if (point == prEmpty || FValue.Count() < 9)
                 continue;  // a point the gauge keeps no value for stays unused
@@ -465,6 +470,7 @@ bool TBatchDownload::ReadImportParameters(quint16 handle, TBatchObject &batch)
     FTargetNumber = batch.TargetNumber();
     FCalTypeNumber = 0;
     FTimeStamp = false;
+    FParamFailed = false;
     const QScopedValueRollback importing(FImport, true);
     if (!FExplorer.OpenFileChecked(3, handle, 0)) {
         FExplorer.Steps().CloseFile();
@@ -521,7 +527,9 @@ bool TBatchDownload::ReadSequential(quint32 length, quint8 chunk, QByteArray &by
         if (delivered < expected || delivered == 0)
             break;
     }
-    return true;
+    // The file is read when every byte of its size is: a gauge that stops
+    // delivering early leaves an incomplete file.
+    return quint32(bytes.size()) >= length;
 }
 
 bool TBatchDownload::ReadReadings(TGaugeTreeNode *node, TBatchObject &batch, int seriesCount)

@@ -68,7 +68,9 @@ public:
     static QStringList DirectoryNames(const TGaugeTreeNode *node);
 
 private:
-    enum TParamRead { prFailed, prEmpty, prValue };
+    // prAbsent: not in the gauge's parameter table; prFailed: the read got
+    // no answer or was refused (the batch is then incomplete).
+    enum TParamRead { prAbsent, prFailed, prEmpty, prValue };
     // Required and optional batch parameters by name (answer in FValue).
     TParamRead ReadParam(const QString &name, quint8 index);
     bool ReadByte(const QString &name, quint8 index, int &value);
@@ -103,6 +105,7 @@ private:
     int FTargetNumber = 1;
     int FCalTypeNumber = 0;
     bool FTimeStamp = false;
+    bool FParamFailed = false;  // a parameter read of this batch got no answer
     std::optional<QByteArray> FDefaultNotes;   // read at the first batch
     bool FImport = false;                      // ReadImportParameters is reading
 };

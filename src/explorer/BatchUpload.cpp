@@ -21,6 +21,8 @@
 const QString TBatchUpload::FullMemoryText = QStringLiteral("Full memory capacity !");
 const QString TBatchUpload::FailedToCreateText = QStringLiteral("Failed to create file: %1 !");
 const QString TBatchUpload::WriteParameterText = QStringLiteral("Error write parameter !");
+const QString TBatchUpload::LeftOnGaugeText = QStringLiteral("Left on the gauge: %1");
+const QString TBatchUpload::FileRemnantText = QStringLiteral("file type %1, handle %2, number %3 (in no directory)");
 
 namespace {
 const QString ErrorLine = QStringLiteral("### ERROR ###################################");
@@ -271,7 +273,7 @@ bool TBatchUpload::WriteDirectoryBatch(TGaugeTreeNode *target)
         return true;
     if (FHandle > 0 || FInsertTried)
         RollBack();
-    return Fail(FailedToCreateText.arg(FName));
+    return Fail(FailureText(FName));
 }
 
 bool TBatchUpload::AllocateHandle()
@@ -360,6 +362,8 @@ bool TBatchUpload::InsertElement(TGaugeTreeNode *target, uint8_t type, const QSt
     pending.Name = FName.left(MaxNameLength);
     pending.User = user.left(MaxNameLength);
     FInsertTried = true;
+    FInsertedPath = target->PathWithoutRoot().isEmpty() ? pending.Name
+                                                       : target->PathWithoutRoot() + QLatin1Char('\\') + pending.Name;
     if (!FInsert.Insert(pending))
         return false;
     FNewTreeIndex = FInsert.NewIndex();
@@ -473,18 +477,27 @@ void TBatchUpload::RollBack()
     // Work cut short by the person still takes back what it created.
     const bool cancelled = FExplorer.Cancelled();
     FExplorer.ClearCancel();
+    FLeft.clear();
     steps.CloseFile();
-    if (FHandle > 0) {
-        for (auto it = FCreatedFiles.rbegin(); it != FCreatedFiles.rend(); ++it)
-            steps.RemoveFile(it->first, handle, it->second);
-    }
     if (FInsertTried) {
-        if (FNewTreeIndex > 0)
-            steps.DeleteTreeEntry(quint16(FNewTreeIndex));
-        FInsert.DeleteInserted();
+        const bool entryGone = FNewTreeIndex <= 0 || steps.DeleteTreeEntry(quint16(FNewTreeIndex));
+        if (!(FInsert.DeleteInserted() && entryGone))
+            FLeft << FInsertedPath;
+    }
+    if (FHandle > 0) {
+        for (auto it = FCreatedFiles.rbegin(); it != FCreatedFiles.rend(); ++it) {
+            if (!steps.RemoveFile(it->first, handle, it->second))
+                FLeft << FileRemnantText.arg(it->first).arg(handle).arg(it->second);
+        }
     }
     if (cancelled)
         FExplorer.Cancel();
+}
+
+QString TBatchUpload::FailureText(const QString &name) const
+{
+    const QString text = FailedToCreateText.arg(name);
+    return FLeft.isEmpty() ? text : text + QLatin1Char('\n') + LeftOnGaugeText.arg(FLeft.join(QStringLiteral(", ")));
 }
 
 // ---- compact gauges
@@ -524,8 +537,8 @@ bool TBatchUpload::WriteCompactBatch(TGaugeTreeNode *entry)
     }
     if (done)
         return true;
-    RollBackCompact(previousActive);
-    return Fail(FailedToCreateText.arg(entry->Data.Name));
+    RollBackCompact(previousActive, entry->PathWithoutRoot());
+    return Fail(FailureText(entry->Data.Name));
 }
 
 bool TBatchUpload::WriteCompactParameters()
@@ -562,24 +575,28 @@ bool TBatchUpload::WriteCompactParameters()
         && WriteParam({}, QStringLiteral("ParBlkSize"), 0, ByteValue(b.BlockSize()));
 }
 
-void TBatchUpload::RollBackCompact(int previousActive)
+void TBatchUpload::RollBackCompact(int previousActive, const QString &entryPath)
 {
     TGauge2 &gauge = FExplorer.Gauge();
     const quint16 handle = quint16(FHandle);
     const bool cancelled = FExplorer.Cancelled();
     FExplorer.ClearCancel();
+    FLeft.clear();
     const bool closed = FExplorer.Reliably([&] { return gauge.FileClose.Execute(); });
     if (closed && previousActive > 0 && previousActive != TGauge2FileBatch::NoBatch)
         FExplorer.Reliably([&] { return gauge.FileBatch.Execute('O', quint16(previousActive)); });
     // Only the files this write made: the entry was empty before it.
+    bool removed = true;
     for (auto it = FCreatedFiles.rbegin(); it != FCreatedFiles.rend(); ++it) {
         const quint8 type = it->first;
-        FExplorer.Reliably([&] {
+        removed = FExplorer.Reliably([&] {
             return gauge.FileDelete.Execute(handle, type, 0) || (!gauge.FileAccessTable.Execute('G', type, handle, 0)
                                                                   && gauge.FileAccessTable.Reply.Count() == 3);
-        });
+        }) && removed;
     }
-    FExplorer.Reliably([&] { return gauge.FileAccessTable.Execute('R'); });
+    removed = FExplorer.Reliably([&] { return gauge.FileAccessTable.Execute('R'); }) && removed;
+    if (!removed)
+        FLeft << entryPath;
     if (cancelled)
         FExplorer.Cancel();
 }
@@ -687,6 +704,8 @@ bool TBatchUpload::WriteParameterBlock(const TZQDiagramData &data, TGaugeTreeNod
     if (done)
         return true;
     RollBack();
+    if (!FLeft.isEmpty())
+        failure += QLatin1Char('\n') + LeftOnGaugeText.arg(FLeft.join(QStringLiteral(", ")));
     return Fail(failure);
 }
 

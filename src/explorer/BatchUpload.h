@@ -30,6 +30,7 @@
 #include "setup/GaugeElementName.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -46,6 +47,8 @@ public:
     static const QString FullMemoryText;      // "Full memory capacity !"
     static const QString FailedToCreateText;  // "Failed to create file: %1 !"
     static const QString WriteParameterText;  // "Error write parameter !"
+    static const QString LeftOnGaugeText;     // "Left on the gauge: %1"
+    static const QString FileRemnantText;     // a created file no tree element refers to
     static constexpr int MaxNameLength = GaugeNameMax;
     // Usage counters of the tree information above which the gauge is full.
     static constexpr int TreeLimit = 502, DataSectorLimit = 12278, PhysicalSectorLimit = 1355;
@@ -68,6 +71,10 @@ public:
 
     // Why the last write failed (the message shown); empty after success.
     const QString &ErrorText() const { return FErrorText; }
+    // What a failed write left on the gauge because taking it back failed
+    // too (tree paths, or files no element refers to); empty when the
+    // gauge is as it was.
+    const QStringList &Left() const { return FLeft; }
     // The new element's file handle and tree index after a successful write.
     int NewHandle() const { return FHandle; }
 
@@ -123,7 +130,9 @@ private:
     // ---- compact gauges
     bool WriteCompactBatch(TGaugeTreeNode *entry);
     bool WriteCompactParameters();
-    void RollBackCompact(int previousActive);
+    void RollBackCompact(int previousActive, const QString &entryPath);
+    // The failure message for name, naming what was left on the gauge.
+    QString FailureText(const QString &name) const;
 
     // ---- parameter sets
     bool WriteParameterBlock(const TZQDiagramData &data, TGaugeTreeNode *target);
@@ -152,6 +161,8 @@ private:
     TTreeElementInsert FInsert;
     std::vector<std::pair<uint8_t, uint8_t>> FCreatedFiles; // type, number
     bool FInsertTried = false;
+    QString FInsertedPath;  // where the new element went, without the gauge
+    QStringList FLeft;
     bool FReadingsWritten = false;
     int FParameterSetHandle = 0;
     QString FErrorText;

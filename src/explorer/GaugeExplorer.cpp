@@ -106,7 +106,6 @@ bool TGaugeExplorer::Resync()
     TResyncPlan plan;
     plan.Pings = 5;
     plan.PauseMs = 20;
-    plan.StopWhenClosed = true;
     return FGauge.Resynchronise(plan);
 }
 
@@ -294,10 +293,14 @@ bool TGaugeExplorer::DataOutputCheck(bool wantOn, bool &changed)
             return true;
         const QString line = QStringLiteral("*EW ") + HexByte(reply[1]) + (wantOn ? QStringLiteral(" 02") : QStringLiteral(" 01"));
         TBuffer answer;
-        if (Connection().Transact(EncodeLineCommand(&Connection(), line), answer) != emNone)
-            FDialog.ShowMessage(DataOutputError);
-        else
+        const TErrMsg result = Connection().Transact(EncodeLineCommand(&Connection(), line), answer);
+        if (result == emNone) {
             changed = true;
+            continue;  // read back: only the gauge's own state counts
+        }
+        FDialog.ShowMessage(DataOutputError);
+        if (result == emNAK)
+            return false;  // refused: asking again changes nothing
     }
     return false;
 }

@@ -189,15 +189,19 @@ bool TMaterialSync::WriteRecords()
 
 bool TMaterialSync::WriteList()
 {
+    bool erased = false;
     for (;;) {
         if (!FSteps.Gauge().FileErase.Execute()) {
-            Report(kEraseError);
+            // Once emptied, the list stays emptied whatever a repeat says.
+            Report(erased ? kEmptiedLeft : kEraseError);
             return false;
         }
+        erased = true;
         if (WriteRecords())
             return true;
         Report(WriteErrorText);
-        if (FDialog.AskQuestion(kEmptiedQuestion) != IUserDialog::TAnswer::Yes) {
+        const bool linkOpen = FSteps.Gauge().Connection().State() == isOpen;
+        if (!linkOpen || FDialog.AskQuestion(kEmptiedQuestion) != IUserDialog::TAnswer::Yes) {
             FDialog.ShowMessage(kEmptiedLeft);
             return false;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/QtTestApp.h"
+#include "comm/FrameAssembler.h"
 #include "comm/TelegramCodec.h"
 #include "comm/ports/GaugePort.h"
 
@@ -27,6 +28,24 @@ inline QByteArray AnswerFrame(TCodecState &gauge, const QByteArray &payload, boo
     TBuffer frame;
     BuildFrame(gauge, fkAnswer, 0, answer, frame);
     return frame.Content();
+}
+
+// The frame written is the empty line (the ping).
+inline bool IsPingFrame(const QByteArray &frame)
+{
+    return frame.size() == 6 && static_cast<quint8>(frame[3]) == PingCommandByte;
+}
+
+// What a gauge sends back for frame: the answer to a ping restarts the
+// answer counter at 32 and carries no payload; any other request gets
+// payload.
+inline QByteArray AnswerFor(TCodecState &gauge, const QByteArray &frame, const QByteArray &payload)
+{
+    if (!IsPingFrame(frame))
+        return AnswerFrame(gauge, payload);
+    TBuffer answer;
+    BuildFrame(gauge, fkAnswer, 0, TBuffer::FromContent({PingCommandByte}), answer);
+    return answer.Content();
 }
 
 inline QByteArray NakFrame(TCodecState &gauge, quint8 destination, quint8 code)
@@ -71,11 +90,26 @@ public:
             FPending += Respond(bytes, static_cast<int>(Writes.size() - 1));
         return emNone;
     }
+    // Hands over one frame per poll instead of all that is pending, so
+    // answers sent back to back arrive one after the other.
+    bool OneFramePerPoll = false;
+
     void Poll() override
     {
         if (FPending.isEmpty())
             return;
-        const QByteArray bytes = std::exchange(FPending, {});
+        qsizetype size = FPending.size();
+        if (OneFramePerPoll) {
+            TFrameAssembler frames;
+            for (qsizetype i = 0; i < FPending.size(); ++i) {
+                if (frames.Feed(quint8(FPending[i]))) {
+                    size = i + 1;
+                    break;
+                }
+            }
+        }
+        const QByteArray bytes = FPending.left(size);
+        FPending.remove(0, size);
         DeliverTimesMs << Timer.elapsed();
         Deliver(reinterpret_cast<const quint8 *>(bytes.constData()), static_cast<int>(bytes.size()));
     }

@@ -62,7 +62,7 @@ private:
                 if (DecodeFrame(gauge, assembler.Frame(), request) != emNone)
                     continue;
                 ++FRequests;
-                const QByteArray answer = AnswerFrame(gauge, "pty:" + request.Data.Content());
+                const QByteArray answer = AnswerFor(gauge, assembler.Frame().Content(), "pty:" + request.Data.Content());
                 if (write(FMaster, answer.constData(), static_cast<size_t>(answer.size())) != answer.size())
                     return;
             }

@@ -29,16 +29,24 @@ struct ItemFixture : ::testing::Test
     }
 };
 
-TEST_F(ItemFixture, UnansweredRequestIsSentRetryMaxPlusOneTimes)
+TEST_F(ItemFixture, UnansweredRequestTakesRetryMaxPlusOneAttempts)
 {
-    for (quint32 retryMax : {0u, 2u}) {
+    const QByteArray version = QByteArray::fromHex("02357F568C04");
+    const QByteArray ping = QByteArray::fromHex("02357F20D604");
+    // After a time-out an older answer may still be on its way: every
+    // further attempt starts with a ping that must be answered with 32,
+    // and an attempt whose ping goes unanswered ends there.
+    struct { quint32 retryMax; QList<QByteArray> writes; } cases[] = {
+        {0, {version}},
+        {2, {ping, ping, ping}},
+    };
+    for (const auto &c : cases) {
         port->Writes.clear();
         reported.clear();
-        item.SetRetryMax(retryMax);
+        item.SetRetryMax(c.retryMax);
         TTelegramData answer;
         EXPECT_EQ(item.Exchange(EncodeLineCommand(QStringLiteral("V")), answer), emTimeout);
-        EXPECT_EQ(port->Writes.size(), static_cast<int>(retryMax) + 1);
-        EXPECT_EQ(port->Writes.value(0), QByteArray::fromHex("02357F568C04"));
+        EXPECT_EQ(port->Writes, c.writes);
         EXPECT_EQ(reported, QList<TErrMsg>{emTimeout});  // reported once, after the last attempt
     }
 }
@@ -65,7 +73,7 @@ TEST_F(ItemFixture, CancelCutsThroughTheWaitAndTheRetries)
     // Without the cancel the item works as before.
     item.SetCancelCheck({});
     TCodecState gauge = GaugeCodec();
-    port->Respond = [&](const QByteArray &, int) { return AnswerFrame(gauge, "A"); };
+    port->Respond = [&](const QByteArray &frame, int) { return AnswerFor(gauge, frame, "A"); };
     EXPECT_TRUE(item.Ping());
 }
 
@@ -81,18 +89,24 @@ TEST_F(ItemFixture, NakRules)
     EXPECT_EQ(port->Writes.size(), 2);
     EXPECT_EQ(reply.Content(), QByteArray("OK"));
 
-    // A NAK to the PC ends the exchange with success and that telegram.
+    // A NAK to the PC is a refusal: the exchange ends at once with emNAK and
+    // that telegram, without a repeat or a report, and leaves reply alone.
     port->Writes.clear();
+    reported.clear();
     port->Respond = [&](const QByteArray &, int) { return NakFrame(gauge, 127, 3); };
     TTelegramData answer;
-    EXPECT_EQ(item.Exchange(EncodeLineCommand(QStringLiteral("V")), answer), emNone);
+    EXPECT_EQ(item.Exchange(EncodeLineCommand(QStringLiteral("V")), answer), emNAK);
     EXPECT_EQ(port->Writes.size(), 1);
     EXPECT_EQ(answer.Kind, 15u);
     EXPECT_EQ(answer.NakCode, 3);
     EXPECT_EQ(answer.Data.Count(), 0);
+    EXPECT_TRUE(reported.isEmpty());
+    reply = TBuffer::FromContent("kept");
+    EXPECT_EQ(item.Transact(EncodeLineCommand(QStringLiteral("V")), reply), emNAK);
+    EXPECT_EQ(reply.Content(), QByteArray("kept"));
 
-    // So does an answer with a bad checksum, with an empty payload, reported
-    // once and counted (the count holds whoever the report goes to).
+    // An answer with a bad checksum ends the exchange with an empty payload,
+    // reported once and counted (the count holds whoever the report goes to).
     reported.clear();
     const quint32 badBefore = item.BadCheckSumCount();
     port->Respond = [&](const QByteArray &, int) {
@@ -105,6 +119,95 @@ TEST_F(ItemFixture, NakRules)
     EXPECT_EQ(answer.Data.Count(), 0);
     EXPECT_EQ(reported, QList<TErrMsg>{emBadCheckSum});
     EXPECT_EQ(item.BadCheckSumCount(), badBefore + 1);
+}
+
+TEST_F(ItemFixture, AnAnswerIsTakenOnlyForItsOwnRequest)
+{
+    TCodecState gauge = GaugeCodec();
+    port->OneFramePerPoll = true;
+    item.SetRetryMax(1);
+    // The first request's answer comes late, just before the answer to the
+    // ping that opens the retry; the retry gets its own answer. The late
+    // one is passed over although it arrives while the ping waits.
+    port->Respond = [&](const QByteArray &frame, int index) -> QByteArray {
+        if (index == 0)
+            return {};
+        if (IsPingFrame(frame)) {
+            const QByteArray late = AnswerFrame(gauge, "late");
+            return late + AnswerFor(gauge, frame, {});
+        }
+        return AnswerFrame(gauge, "own");
+    };
+    TBuffer reply;
+    ASSERT_EQ(item.Transact(EncodeLineCommand(QStringLiteral("*FFR 1E")), reply), emNone);
+    EXPECT_EQ(reply.Content(), QByteArray("own"));
+    EXPECT_EQ(port->Writes.size(), 3);
+
+    // A garbled answer fails its command by its empty payload; the next
+    // request pings first, and an answer carrying another counter than the
+    // one due is passed over.
+    port->Writes.clear();
+    port->Respond = [&](const QByteArray &frame, int index) -> QByteArray {
+        if (index == 0) {
+            QByteArray garbled = AnswerFrame(gauge, "XYZ");
+            garbled[garbled.size() - 2] = char(garbled[garbled.size() - 2] ^ 1);
+            return garbled;
+        }
+        if (IsPingFrame(frame))
+            return AnswerFor(gauge, frame, {});
+        // An answer numbered as if it were older, then the one due.
+        const quint8 due = gauge.AnswerCounter;
+        gauge.AnswerCounter = 40;
+        const QByteArray stale = AnswerFrame(gauge, "stale");
+        gauge.AnswerCounter = due;
+        return stale + AnswerFrame(gauge, "due");
+    };
+    ASSERT_EQ(item.Transact(EncodeLineCommand(QStringLiteral("V")), reply), emNone);
+    EXPECT_EQ(reply.Count(), 0);
+    ASSERT_EQ(item.Transact(EncodeLineCommand(QStringLiteral("V")), reply), emNone);
+    EXPECT_EQ(reply.Content(), QByteArray("due"));
+    ASSERT_EQ(port->Writes.size(), 3);
+    EXPECT_TRUE(IsPingFrame(port->Writes[1]));
+
+    // A closed link ends an exchange at once: no ping into it.
+    port->Writes.clear();
+    port->Respond = {};
+    TTelegramData answer;
+    EXPECT_EQ(item.Exchange(EncodeLineCommand(QStringLiteral("V")), answer), emTimeout);
+    item.Notify(&item, neDeviceRemoved, 0, TDevice{});
+    EXPECT_EQ(item.Exchange(EncodeLineCommand(QStringLiteral("V")), answer), emPortNotActive);
+    EXPECT_EQ(port->Writes.size(), 2);
+}
+
+TEST_F(ItemFixture, RepeatableReadsWaitByTheMeasuredAnswerTimes)
+{
+    TCodecState gauge = GaugeCodec();
+    item.SetReceiveTimeout(600);
+    item.SetRetryMax(0);
+    bool answering = true;
+    port->Respond = [&](const QByteArray &frame, int) {
+        return answering ? AnswerFor(gauge, frame, "A") : QByteArray();
+    };
+    const auto waitedMs = [&](const QString &line) {
+        QElapsedTimer timer;
+        timer.start();
+        TTelegramData answer;
+        EXPECT_EQ(item.Exchange(EncodeLineCommand(line), answer), emTimeout);
+        return timer.elapsed();
+    };
+    // Too few answers measured: a lost read waits the whole time-out.
+    answering = false;
+    EXPECT_GE(waitedMs(QStringLiteral("*FFR 1E")), 550);
+    answering = true;
+    TTelegramData answer;
+    for (int i = 0; i < TAnswerPairing::MinSamples; ++i)
+        ASSERT_EQ(item.Exchange(EncodeLineCommand(QStringLiteral("*FPR 01")), answer), emNone);
+    answering = false;
+    // Now a lost read is given up after a short wait; once one ran out, the
+    // next waits fully (the gauge may only be slow), and so does a write.
+    EXPECT_LT(waitedMs(QStringLiteral("*FFR 1E")), 300);
+    EXPECT_GE(waitedMs(QStringLiteral("*FFR 1E")), 550);
+    EXPECT_GE(waitedMs(QStringLiteral("*FFW 01")), 550);
 }
 
 TEST_F(ItemFixture, TwoTelegramsInOneChunkKeepTheLater)
@@ -138,7 +241,7 @@ TEST_F(ItemFixture, ClockWrapDoesNotStallSendOrWait)
     // The send delay counts across the wrap as well.
     TCodecState gauge = GaugeCodec();
     item.Clock().SetNowMs(0xFFFFFFFFu - 3);
-    port->Respond = [&](const QByteArray &, int) { return AnswerFrame(gauge, "A"); };
+    port->Respond = [&](const QByteArray &frame, int) { return AnswerFor(gauge, frame, "A"); };
     port->Writes.clear();
     port->WriteTimesMs.clear();
     EXPECT_TRUE(item.Ping());
@@ -286,7 +389,7 @@ TEST(ZYKComm2Item, TransactsOverTheLoopbackDrivenByTheEventLoop)
                 continue;
             TTelegramData request;
             if (DecodeFrame(gauge, assembler.Frame(), request) == emNone)
-                gaugePort->Write(AnswerFrame(gauge, "echo:" + request.Data.Content()));
+                gaugePort->Write(AnswerFor(gauge, assembler.Frame().Content(), "echo:" + request.Data.Content()));
         }
     });
     TZYKComm2Item item;

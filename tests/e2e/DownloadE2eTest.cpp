@@ -2,6 +2,7 @@
 // the command line downloading from it through the serial stack.
 
 #include "CliProcess.h"
+#include "GaugeState.h"
 
 #include "../explorer/BatchFingerprint.h"
 
@@ -19,14 +20,6 @@
 #include <cstring>
 
 namespace {
-
-QString EveryNth(int n, int upTo)
-{
-    QStringList numbers;
-    for (int k = n; k <= upTo; k += n)
-        numbers << QString::number(k);
-    return numbers.join(u',');
-}
 
 // The batches of the gauge by path ("Dir/Batch"), as the simulator holds them.
 struct TGaugeBatch
@@ -187,17 +180,6 @@ TEST(DownloadE2eNames, HostileNamesStayInsideTheTargetFolder)
     }
     wanted.sort();
     EXPECT_EQ(files, wanted);
-}
-
-QMap<QString, QByteArray> Fingerprints(const QString &folder)
-{
-    QMap<QString, QByteArray> prints;
-    QDirIterator it(folder, {QStringLiteral("*.dv7")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        prints[QDir(folder).relativeFilePath(file)] = BatchFingerprint(file);
-    }
-    return prints;
 }
 
 TEST(DownloadE2eFaults, LostAndGarbledAnswersGiveIdenticalFiles)

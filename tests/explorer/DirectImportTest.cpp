@@ -151,6 +151,18 @@ TEST_F(DirectImportTest, OutputIsOnWhileImportingAndSetBackHoweverItEnds)
     EXPECT_TRUE(import.List().Empty()); // nothing is listed after the end
 }
 
+// A switch the gauge refuses is no switch: the start fails saying so, and
+// nothing is set back afterwards that was never set.
+TEST_F(DirectImportTest, RefusedOutputSwitchIsNotCountedAsSwitched)
+{
+    F.Sim->Faults().Add(QStringLiteral("nakpc=EW:*"));
+    bool changed = true;
+    EXPECT_FALSE(F.E().DataOutputCheck(true, changed));
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(F.Dialog.messages.size(), 1);
+    EXPECT_EQ(OutputSwitch(F.Model()), 1);
+}
+
 TEST_F(DirectImportTest, SavesReadingsWithTheActiveBatchsParameters)
 {
     // Calibration 1 with a sixth point: every point is taken.

@@ -258,16 +258,21 @@ TEST(GaugeExplorer, GaugeWithoutParameterCountIsAcceptedWithAnEmptyTable)
 TEST(GaugeExplorer, TreeWalkEndsOnAnswersThatCannotGoOn)
 {
     // The 3rd "*FTG" of a read of the top level asks for its second entry.
-    for (const char *fault : {"nakpc=FTG:3", "truncate=15@FTG:3", "repeat=FTG:3"}) {
-        SCOPED_TRACE(fault);
+    // A refusal is a failed read like a lost answer: asked again, the walk
+    // goes on; an answer that cannot be right ends it.
+    struct { const char *fault; bool read; } cases[] = {
+        {"nakpc=FTG:3", true}, {"truncate=15@FTG:3", false}, {"repeat=FTG:3", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fault);
         TExplorerFixture f(QStringLiteral("full-gauge"));
         ASSERT_TRUE(f.Connect());
-        ASSERT_GT(f.E().Root()->ChildCount(), 2);
+        const int children = f.E().Root()->ChildCount();
+        ASSERT_GT(children, 2);
         f.Sim->Faults().Clear();
-        f.Sim->Faults().Add(QString::fromLatin1(fault));
-        EXPECT_FALSE(f.E().ReadChildren(f.E().Root(), false));
-        EXPECT_EQ(f.E().Root()->ChildCount(), 1);
-        EXPECT_FALSE(f.E().Root()->Data.ChildrenRead);
+        f.Sim->Faults().Add(QString::fromLatin1(c.fault));
+        EXPECT_EQ(f.E().ReadChildren(f.E().Root(), false), c.read);
+        EXPECT_EQ(f.E().Root()->ChildCount(), c.read ? children : 1);
+        EXPECT_EQ(f.E().Root()->Data.ChildrenRead, c.read);
     }
 }
 

@@ -43,6 +43,7 @@ const QList<TActionDef> ActionTable = {
     {"ActionLanguageEnglish", QT_TRANSLATE_NOOP("TActionManager", "English"), "", "", true, nullptr},
     {"ActionLanguageSpanish", QT_TRANSLATE_NOOP("TActionManager", "Spanish"), "", "", true, nullptr},
     {"ActionLanguageFrench", QT_TRANSLATE_NOOP("TActionManager", "French"), "", "", true, nullptr},
+    {"ActionCommLog", QT_TRANSLATE_NOOP("TActionManager", "Save communication log..."), "", "", true, nullptr},
     {"ActionAbout", QT_TRANSLATE_NOOP("TActionManager", "About this program"), "", "about", false, nullptr},
     // Shortcut-only
     {"ActionCancel", QT_TRANSLATE_NOOP("TActionManager", "Cancel"), "Esc", "", false, nullptr},
@@ -105,6 +106,7 @@ const QList<TMenuEntry> MenuTable = {
     {"&Help", "Language", "ActionLanguageEnglish"},
     {"&Help", "Language", "ActionLanguageSpanish"},
     {"&Help", "Language", "ActionLanguageFrench"},
+    {"&Help", "", "ActionCommLog"},
     {"&Help", "", "ActionAbout"},
 };
 

@@ -4,6 +4,8 @@
 
 bool TGauge2FileBatchQuickInfo::Execute(char item)
 {
+    // A failed read must not leave the previous batch's values behind.
+    ClearItem(item);
     if (!SetLine(QStringLiteral("*FBQ \"%1\"").arg(QLatin1Char(item))))
         return false;
     if (!Transact())
@@ -34,6 +36,30 @@ bool TGauge2FileBatchQuickInfo::Execute(char item)
         break;
     }
     return true;
+}
+
+void TGauge2FileBatchQuickInfo::ClearItem(char item)
+{
+    switch (item) {
+    case 'D':
+        CreateDate = ChangeDate = QDateTime();
+        CreateDateText.clear();
+        ChangeDateText.clear();
+        break;
+    case 'S':
+        SensorTyp.clear();
+        SensorSerial.clear();
+        break;
+    case 'U':
+        User.clear();
+        break;
+    case 'V':
+        Readings = 0;
+        ReadingsText.clear();
+        break;
+    default:
+        break;
+    }
 }
 
 bool TGauge2FileAccessTable::Execute(char item, uint8_t a, uint16_t w, uint8_t b)

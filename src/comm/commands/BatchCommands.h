@@ -24,6 +24,9 @@ public:
     QString User;
     uint32_t Readings = 0;
     QString ReadingsText;
+
+private:
+    void ClearItem(char item);
 };
 
 // "*FA" with the item in double quotes, then a, w (when not 0) and b (when a

@@ -74,10 +74,12 @@ bool TZYKDeviceFunction2::RequestFits()
 bool TZYKDeviceFunction2::Transact()
 {
     Reply = TBuffer{};
+    Result = emBadCmdLine;
     if (!RequestFits())
         return false;
     TBuffer answer{};
-    if (Connection.Transact(Request, answer) != emNone)
+    Result = Connection.Transact(Request, answer);
+    if (Result != emNone)
         return false;
     Reply = answer;
     return true;
@@ -86,10 +88,12 @@ bool TZYKDeviceFunction2::Transact()
 bool TZYKDeviceFunction2::TransactAnswer()
 {
     Reply = TBuffer{};
+    Result = emBadCmdLine;
     if (!RequestFits())
         return false;
     TTelegramData answer;
-    if (Connection.Exchange(Request, answer) != emNone || answer.Kind != fkAnswer)
+    Result = Connection.Exchange(Request, answer);
+    if (Result != emNone || answer.Kind != fkAnswer)
         return false;
     Reply = answer.Data;
     return true;
@@ -98,9 +102,11 @@ bool TZYKDeviceFunction2::TransactAnswer()
 bool TZYKDeviceFunction2::TransactNoReply()
 {
     Reply = TBuffer{};
+    Result = emBadCmdLine;
     if (!RequestFits())
         return false;
-    return Connection.TransactNoReply(Request) == emNone;
+    Result = Connection.TransactNoReply(Request);
+    return Result == emNone;
 }
 
 QString TZYKDeviceFunction2::ReplyText(int from) const

@@ -23,6 +23,11 @@ public:
     TZYKComm2Item &Connection;  // never owned
     TBuffer Reply{};            // payload of the last answer
     TBuffer Request{};          // the last request
+    TErrMsg Result = emNone;    // of the last transaction; emNAK: refused by the gauge
+
+    // The gauge answered the last request with a NAK: it did not carry it
+    // out (as opposed to a request that got no answer, which it may have).
+    bool Refused() const { return Result == emNAK; }
 
 protected:
     // Request := the encoded line; false when the line did not encode.
@@ -39,10 +44,10 @@ protected:
     void AppendText(const QByteArray &text);
 
     // Runs the transaction; true when the answer arrived. Reply holds the
-    // answer payload afterwards (count 0 on failure).
+    // answer payload afterwards (count 0 on failure). A NAK addressed to the
+    // PC is a failure.
     bool Transact();
-    // As Transact, but a NAK addressed to the PC (an unknown command) fails
-    // too instead of passing as an empty answer.
+    // As Transact, but only an answer telegram counts.
     bool TransactAnswer();
     // Waits for the answer and discards it.
     bool TransactNoReply();

@@ -23,7 +23,11 @@ TGauge2::~TGauge2()
 bool TGauge2::ReadParamList(TGauge2ParamList &list)
 {
     list.clear();
-    const int count = FileParamRead.ReadParamCount() ? FileParamRead.ParamCount : 0;
+    // A gauge that refuses the count keeps no parameter table; a count that
+    // got no answer tells nothing.
+    if (!FileParamRead.ReadParamCount())
+        return FileParamRead.Refused();
+    const int count = FileParamRead.ParamCount;
     list.resize(size_t(count));
     for (int i = 0; i < count; ++i) {
         if (!FileParamRead.ReadParamEntry(uint8_t(i)))
@@ -53,7 +57,8 @@ bool TGauge2::ReadParamByName(const TGauge2ParamList &list, const QString &name,
     const int index = FindParam(list, name);
     if (index < 0)
         return false;
-    FileParamRead.ReadParamValue(list[size_t(index)].ID, sub);
+    if (!FileParamRead.ReadParamValue(list[size_t(index)].ID, sub))
+        return false;
     value = FileParamRead.ParamValue;
     return value.Count() != 0;
 }
@@ -74,11 +79,11 @@ bool TGauge2::Resynchronise(const TResyncPlan &plan)
     if (plan.RetryMax >= 0)
         FConnection.SetRetryMax(quint32(plan.RetryMax));
     for (int ping = 0; ping < plan.Pings; ++ping) {
-        if (plan.StopWhenClosed && FConnection.State() != isOpen)
+        if (FConnection.State() != isOpen)
             return false;
         if (plan.Pause == TResyncPlan::paBeforeEveryPing)
             Pause(plan.PauseMs);
-        if (FConnection.CancelRequested())
+        if (FConnection.CancelRequested() || FConnection.State() != isOpen)
             return false;
         if (FConnection.Ping())
             return true;

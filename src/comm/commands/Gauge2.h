@@ -23,6 +23,7 @@ using TGauge2ParamList = std::vector<TGauge2ParamEntry>;
 
 // How the gauge is pinged until it answers again: after a lost or garbled
 // answer, while waiting for a busy gauge, and when probing a new link.
+// A link that is no longer open ends the pinging at once.
 struct TResyncPlan
 {
     enum TPause { paBeforeEveryPing, paAfterFailedPing };
@@ -30,8 +31,6 @@ struct TResyncPlan
     int Pings = 30;
     int PauseMs = 0;
     TPause Pause = paBeforeEveryPing;
-    // A link that is no longer open ends the pinging at once.
-    bool StopWhenClosed = false;
     // For the pings only; negative keeps the item's own setting.
     int ReceiveTimeoutMs = -1;
     int RetryMax = -1;

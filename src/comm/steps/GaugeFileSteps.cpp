@@ -21,10 +21,15 @@ bool TGaugeFileSteps::ErrorCheck(int waitMs)
     return Resynchronise(waitMs) && FGauge.GetInfo.Execute('G', "E") && FGauge.GetInfo.GaugeE == 0;
 }
 
-TGaugeFileSteps::TAttemptResult TGaugeFileSteps::Checked(bool commandDone, int errorCheckMs)
+TGaugeFileSteps::TAttemptResult TGaugeFileSteps::Checked(const TZYKDeviceFunction2 &command, bool commandDone,
+                                                         int errorCheckMs)
 {
     if (commandDone)
         return arDone;
+    // Only a command that got no answer may have been carried out; one the
+    // gauge refused was not, whatever its error state says.
+    if (command.Refused())
+        return arFailed;
     if (!Resynchronise(errorCheckMs))
         return arAbort;
     return FGauge.GetInfo.Execute('G', "E") && FGauge.GetInfo.GaugeE == 0 ? arDone : arFailed;
@@ -39,7 +44,7 @@ bool TGaugeFileSteps::RunStep(const QString &text, int resyncMs, const TAttempt 
     item.SetRetryMax(0);
     TAttemptResult result = arFailed;
     for (int i = 0; i < attempts && result == arFailed; ++i) {
-        if (item.CancelRequested() || (i > 0 && !Resynchronise(resyncMs)))
+        if (item.CancelRequested() || item.State() != isOpen || (i > 0 && !Resynchronise(resyncMs)))
             break;
         result = attempt();
     }
@@ -72,7 +77,7 @@ bool TGaugeFileSteps::OpenBatch(int number)
             return arFailed;
         if (batch.OpenHandle == number)
             return arDone;
-        return Checked(batch.Execute('O', uint16_t(number)), 700);
+        return Checked(batch, batch.Execute('O', uint16_t(number)), 700);
     });
 }
 
@@ -84,14 +89,14 @@ bool TGaugeFileSteps::CloseActiveBatch()
             return arFailed;
         if (batch.OpenHandle == TGauge2FileBatch::NoBatch)
             return arDone;
-        return Checked(batch.Execute('C'), 500);
+        return Checked(batch, batch.Execute('C'), 500);
     });
 }
 
 bool TGaugeFileSteps::OpenFile(uint8_t type, uint16_t handle, uint8_t mode)
 {
     return RunStep(QStringLiteral("Open file [Typ:%1  Hdl:%2] >").arg(type).arg(handle), 600, [&] {
-        return Checked(FGauge.FileOpen.Execute(type, handle, mode), 700);
+        return Checked(FGauge.FileOpen, FGauge.FileOpen.Execute(type, handle, mode), 700);
     });
 }
 
@@ -109,7 +114,7 @@ bool TGaugeFileSteps::CreateOrOpenFile(uint8_t type, uint16_t handle, uint8_t nu
     const bool done = RunStep(text, 500, [&] {
         if (FGauge.FileAccessTable.Execute('G', type, handle, number))
             return arDone;
-        return Checked(FGauge.FileNew.Execute(type, handle, number), 600);
+        return Checked(FGauge.FileNew, FGauge.FileNew.Execute(type, handle, number), 600);
     });
     if (done && closeAfterwards)
         return CloseFile();

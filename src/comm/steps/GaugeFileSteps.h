@@ -63,7 +63,7 @@ private:
     bool RunStep(const QString &text, int resyncMs, const TAttempt &attempt, const QString &okText = {},
                  int attempts = Attempts);
     // The command's own result, or the error check when it failed.
-    TAttemptResult Checked(bool commandDone, int errorCheckMs);
+    TAttemptResult Checked(const TZYKDeviceFunction2 &command, bool commandDone, int errorCheckMs);
 
     TGauge2 &FGauge;
     TTransferLog &FLog;

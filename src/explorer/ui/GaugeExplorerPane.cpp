@@ -4,6 +4,7 @@
 #include "base/UserDialog.h"
 #include "explorer/ui/GaugePanel.h"
 #include "base/ui/ShellWindow.h"
+#include "comm/CommTrace.h"
 #include "comm/Port.h"
 #include "comm/ZYKComm2Item.h"
 #include "comm/platform/ConnectionLink.h"
@@ -26,6 +27,9 @@
 #include "store/batch/BatchObject.h"
 
 #include <QAction>
+#include <QSignalBlocker>
+#include <QDir>
+#include <QDateTime>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
@@ -141,6 +145,7 @@ TGaugeExplorerPane::TGaugeExplorerPane(TShellWindow &main, TExplorerShellParts p
         FExplorer->QuickView = quickView;
         ShowQuickInfo(FExplorer->SelectedNode());
     });
+    connect(main.Action(QStringLiteral("ActionCommLog")), &QAction::toggled, this, &TGaugeExplorerPane::SwitchCommLog);
     connect(&main, &TShellWindow::ExplorerReset, this, &TGaugeExplorerPane::Disconnect);
     RefillList();
     ApplyActions();
@@ -264,6 +269,7 @@ bool TGaugeExplorerPane::OpenAndConnect(std::unique_ptr<TZYKComm2Item> item, con
     // Errors of the link show up as the explorer's statuses.
     item->OnError = [](QObject *, TErrMsg, const QString &) {};
     FItem = std::move(item);
+    FItem->SetTrace(FTrace);
     FExplorer = std::make_unique<TGaugeExplorer>(*FItem, FMain.Info().Edition() == edUltrasonic, FMain.Dialog());
     FExplorer->QuickView = FMain.Record().QuickView;
     connect(FExplorer.get(), &TGaugeExplorer::busyChanged, this, &TGaugeExplorerPane::BusyChanged);
@@ -713,6 +719,41 @@ bool TGaugeExplorerPane::TreeDropEvent(QEvent *event)
                 Upload(files, FExplorer->FindNode(path));
         });
     return true;
+}
+
+// The log is written while the entry is checked; it is not remembered
+// after the program ends.
+void TGaugeExplorerPane::SwitchCommLog(bool on)
+{
+    QAction *action = FMain.Action(QStringLiteral("ActionCommLog"));
+    if (!on) {
+        if (FItem)
+            FItem->SetTrace(nullptr);
+        if (FTrace) {
+            FTrace->Close();
+            FMain.Dialog().ShowStatus(tr("Communication log saved: %1").arg(QDir::toNativeSeparators(FTrace->FileName())));
+        }
+        FTrace.reset();
+        return;
+    }
+    const QString file = FMain.Dialog().ChooseSaveFile(tr("Save communication log"), FMain.Info().DataDir(),
+                                                       {tr("Text files (*.txt)")}, QStringLiteral("txt"));
+    auto trace = std::make_shared<TCommTrace>();
+    QString error;
+    const QString header = QStringLiteral("%1 %2 communication log, started %3")
+                               .arg(FMain.Info().ProductName(), FMain.Info().VersionText(),
+                                    QDateTime::currentDateTime().toString(Qt::ISODate));
+    if (file.isEmpty() || !trace->Open(file, header, &error)) {
+        if (!error.isEmpty())
+            FMain.Dialog().ShowMessage(error);
+        const QSignalBlocker quiet(action);
+        action->setChecked(false);
+        return;
+    }
+    FTrace = std::move(trace);
+    if (FItem)
+        FItem->SetTrace(FTrace);
+    FMain.Dialog().ShowStatus(tr("Communication log: %1").arg(QDir::toNativeSeparators(file)));
 }
 
 void TGaugeExplorerPane::SaveLog()

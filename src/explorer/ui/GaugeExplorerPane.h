@@ -13,6 +13,7 @@ class TBatchObject;
 class TGaugeExplorer;
 class TGaugeTreeActions;
 class TGaugeTreeNode;
+class TCommTrace;
 class TConnectionLink;
 class TGaugePanel;
 class TShellWindow;
@@ -109,12 +110,15 @@ private:
     void SaveLog();
     // Batch and parameter-set files dragged from the file list onto the tree.
     bool TreeDropEvent(QEvent *event);
+    void SwitchCommLog(bool on);
 
     TShellWindow &FMain;
     TGaugePanel &FPanel;
     TConnectionLink &FLink;
     TGaugeList FGauges;
     std::unique_ptr<TZYKComm2Item> FItem;
+    // The communication log while Help > Save communication log is checked.
+    std::shared_ptr<TCommTrace> FTrace;
     std::unique_ptr<TGaugeExplorer> FExplorer;
     QPointer<TFormTransfer> FTransfer;
     TGaugeTreeActions *FTreeActions = nullptr;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace {
 QByteArray Word(int value)
 {
@@ -222,12 +225,36 @@ TEST_F(CommandAnswers, FailedTransactionsReturnFalse)
     gauge.Then(TScriptedAnswer::saDrop);
     EXPECT_FALSE(g.FileOpen.Execute(2, 13, 0));
     EXPECT_EQ(g.FileOpen.FileSize, 0u);
+    EXPECT_FALSE(g.FileOpen.Refused());
     gauge.Then(TScriptedAnswer::saNakBroadcast);
     EXPECT_FALSE(g.Version.Execute());
-    // A NAK to the PC is an answer; its empty payload gives the failure values.
+
+    // A NAK to the PC is a refusal: every command fails on it, writes and
+    // reads alike, and says it was refused rather than unanswered.
+    const QByteArray chunk(4, 'w');
+    const std::pair<const char *, std::function<bool()>> commands[] = {
+        {"file new", [&] { return g.FileNew.Execute(2, 13, 0); }},
+        {"file position", [&] { return g.FilePosition.Execute(30); }},
+        {"file write", [&] { return g.FileWrite.Execute(chunk); }},
+        {"file close", [&] { return g.FileClose.Execute(); }},
+        {"file delete", [&] { return g.FileDelete.Execute(13, 2, 0); }},
+        {"file open", [&] { return g.FileOpen.Execute(2, 13, 0); }},
+        {"file read", [&] { return g.FileRead.Execute(30); }},
+        {"parameter read", [&] { return g.FileParamRead.ReadParamValue(7, 0); }},
+        {"parameter write", [&] { return g.FileParamWrite.Execute(7, 0, TBuffer::FromContent("x")); }},
+        {"PC mode", [&] { return g.PCMode.Execute(1); }},
+        {"batch close", [&] { return g.FileBatch.Execute('C'); }},
+        {"access table", [&] { return g.FileAccessTable.Execute('R'); }},
+        {"quick info", [&] { return g.FileBatchQuickInfo.Execute('U'); }},
+        {"tree session", [&] { return g.FileTreeSession.Execute(1); }},
+    };
+    for (const auto &[name, execute] : commands) {
+        gauge.Then(TScriptedAnswer::saNakToPc);
+        EXPECT_FALSE(execute()) << name;
+    }
     gauge.Then(TScriptedAnswer::saNakToPc);
-    EXPECT_TRUE(g.FileTreeSession.Execute(1));
-    EXPECT_EQ(g.FileTreeSession.SessionResult, -1);
+    EXPECT_FALSE(g.FileWrite.Execute(chunk));
+    EXPECT_TRUE(g.FileWrite.Refused());
 }
 
 TEST_F(CommandAnswers, ParameterDirectoryAnswers)
@@ -280,9 +307,14 @@ TEST_F(CommandAnswers, QuickInformationItems)
     EXPECT_EQ(g.FileBatchQuickInfo.User, QStringLiteral("Inspector B"));
     EXPECT_EQ(g.FileBatchQuickInfo.ReadingsText, QStringLiteral("10000"));
 
-    gauge.Answer({});  // an empty answer changes nothing
+    // The next batch's items never show this one's values: an empty answer
+    // is an empty item, a failed read leaves the item empty too.
+    gauge.Answer({});
     ASSERT_TRUE(g.FileBatchQuickInfo.Execute('U'));
-    EXPECT_EQ(g.FileBatchQuickInfo.User, QStringLiteral("Inspector B"));
+    EXPECT_TRUE(g.FileBatchQuickInfo.User.isEmpty());
+    gauge.Then(TScriptedAnswer::saNakToPc);
+    EXPECT_FALSE(g.FileBatchQuickInfo.Execute('V'));
+    EXPECT_TRUE(g.FileBatchQuickInfo.ReadingsText.isEmpty());
 }
 
 TEST_F(CommandAnswers, AccessTableAndActiveBatch)

@@ -68,9 +68,13 @@ TEST(Gauge2, ParameterListStopsAtTheFirstFailedEntry)
     EXPECT_EQ(list[2].ID, 0);
     EXPECT_EQ(link.Port->Requests.size(), 3);  // the third entry is never asked
 
-    link.Port->Then(TScriptedAnswer::saDrop);  // no count: an empty directory
+    // A refused count: the gauge keeps no parameter table. A count without
+    // answer tells nothing.
+    link.Port->Then(TScriptedAnswer::saNakToPc);
     EXPECT_TRUE(link.Gauge->ReadParamList(list));
     EXPECT_TRUE(list.empty());
+    link.Port->Then(TScriptedAnswer::saDrop);
+    EXPECT_FALSE(link.Gauge->ReadParamList(list));
 }
 
 TEST(Gauge2, ParametersByNameNeedAKnownName)
@@ -145,9 +149,9 @@ TEST(Gauge2, ResynchronisePingsAsThePlanSays)
     EXPECT_LT(timer.elapsed(), 1000);
     link.Item.SetCancelCheck({});
 
-    // A closed link ends it at once when the plan says so.
+    // A closed link ends it at once, whatever pauses the plan asks for.
     link.Item.Close();
-    plan.StopWhenClosed = true;
+    plan.PauseMs = 600;
     timer.restart();
     EXPECT_FALSE(link.Gauge->Resynchronise(plan));
     EXPECT_LT(timer.elapsed(), 1000);
