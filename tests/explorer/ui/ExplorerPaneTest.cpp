@@ -169,6 +169,33 @@ TEST_F(ExplorerPane, ClickOnDemoGaugeConnectsAndShowsItsDirectories)
     EXPECT_TRUE(directoryDrag->hasFormat(QString::fromLatin1(TMainScreen::GaugeElementMimeType)));
 }
 
+// Help > Save communication log: while checked, every telegram of the
+// connection goes to the chosen file, in the command line's format; off
+// again, the file is closed and later telegrams stay out.
+TEST_F(ExplorerPane, CommunicationLogHoldsTheConnectionsTelegrams)
+{
+    StartWithPane();
+    const QString log = dir.filePath(QStringLiteral("comm.txt"));
+    dialog.saveFiles << log;
+    Action("ActionCommLog")->trigger();
+    EXPECT_TRUE(Action("ActionCommLog")->isChecked());
+    ClickDemoGauge();
+    ASSERT_NE(pane->Explorer(), nullptr);
+    Action("ActionCommLog")->trigger();
+    EXPECT_FALSE(Action("ActionCommLog")->isChecked());
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.startsWith("# Dalvo 7 ")) << text.left(80).toStdString();
+    EXPECT_TRUE(text.contains(" > ping  frame 02 35 7F 20 D6 04\n"));
+    EXPECT_TRUE(text.contains(" < answer #32, 0 bytes"));
+    EXPECT_TRUE(text.contains(" > *FTG"));
+
+    // Cancelled file choice: nothing is logged and the entry stays off.
+    Action("ActionCommLog")->trigger();
+    EXPECT_FALSE(Action("ActionCommLog")->isChecked());
+}
+
 TEST_F(ExplorerPane, SelectingABatchShowsItsQuickInformation)
 {
     WriteSettings("[Setup]\r\nQuickView=1\r\n");
