@@ -76,7 +76,7 @@ quint32 TAnswerPairing::WaitMs(const TBuffer &request, quint32 fullTimeoutMs) co
 {
     if (FQuickFailed || FAnswerTimes.size() < size_t(MinSamples) || !IsRepeatableRead(request))
         return fullTimeoutMs;
-    const qint64 quickMs = 3 * AnswerTimeP95() / 1000000 + 1;
+    const qint64 quickMs = std::max(3 * AnswerTimeP95(), 2 * LongestAnswerTime()) / 1000000 + 1;
     return quint32(std::clamp<qint64>(quickMs, QuickFloorMs, fullTimeoutMs));
 }
 
@@ -88,6 +88,11 @@ void TAnswerPairing::AddAnswerTime(qint64 ns)
         FAnswerTimes[FNextTime] = ns;
         FNextTime = (FNextTime + 1) % KeptAnswerTimes;
     }
+}
+
+qint64 TAnswerPairing::LongestAnswerTime() const
+{
+    return FAnswerTimes.empty() ? 0 : *std::max_element(FAnswerTimes.begin(), FAnswerTimes.end());
 }
 
 qint64 TAnswerPairing::AnswerTimeP95() const

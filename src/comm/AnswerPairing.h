@@ -24,7 +24,7 @@ public:
     // Answer times needed before a read waits less than the full time-out.
     static constexpr int MinSamples = 20;
     // The shortest quick wait, whatever the answer times say.
-    static constexpr quint32 QuickFloorMs = 60;
+    static constexpr quint32 QuickFloorMs = 40;
 
     // A new link: nothing is known of the gauge's counter.
     void Reset();
@@ -47,8 +47,9 @@ public:
 
     // How long to wait for the answer to request: the full time-out, or,
     // for a repeatable read on a connection whose answer times are known,
-    // three times their 95th percentile (at least QuickFloorMs, at most the
-    // full time-out). After a quick wait ran out, every request waits fully
+    // three times their 95th percentile or twice the longest of them,
+    // whichever is more (at least QuickFloorMs, at most the full time-out):
+    // a link or machine that stalls now and then keeps waiting long enough. After a quick wait ran out, every request waits fully
     // until a read is answered again, so a gauge that is only slow is not
     // taken for a lost one twice.
     quint32 WaitMs(const TBuffer &request, quint32 fullTimeoutMs) const;
@@ -61,6 +62,7 @@ public:
     void AddAnswerTime(qint64 ns);
     // The 95th percentile of the answer times kept, in ns (0 without any).
     qint64 AnswerTimeP95() const;
+    qint64 LongestAnswerTime() const;
 
 private:
     static int CounterOf(const TTelegramData &telegram) { return telegram.AnswerByte + 32; }

@@ -103,9 +103,12 @@ void TGaugeExplorer::ConnectFailed()
 
 bool TGaugeExplorer::Resync()
 {
+    // The first ping goes at once: after a lost answer the gauge is most
+    // likely ready, and every millisecond here is paid per lost answer.
     TResyncPlan plan;
     plan.Pings = 5;
     plan.PauseMs = 20;
+    plan.Pause = TResyncPlan::paAfterFailedPing;
     return FGauge.Resynchronise(plan);
 }
 
