@@ -1,6 +1,7 @@
 #include "CsvExport.h"
 
 #include "BatchPages.h"
+#include "ExportTarget.h"
 #include "ExportValue.h"
 #include "ReadingGridModel.h"
 #include "ReadingRows.h"
@@ -47,6 +48,9 @@ TCsvExport::TCsvExport(const TBatchObject &batch, const TBatchViewOptions &optio
 
 bool TCsvExport::Write(const QString &fileName)
 {
+    FError = TExportTarget::Problem(fileName, FBatch.FileName());
+    if (!FError.isEmpty())
+        return false;
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         FError = QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString());

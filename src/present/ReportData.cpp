@@ -127,6 +127,7 @@ QSize ReportPictureSize(QSize image)
 TReportData::TReportData(const TBatchObject &batch, const TBatchViewOptions &options,
                          const TReportSettings &settings, TReportOutput output)
     : FBatch(CopyOfBatch(batch)), FOptions(options), FSelection(settings.Selection), FOutput(output)
+    , FSourceFile(batch.FileName())
 {
     FTemplate = output == roText || !settings.Compact ? rtFull : rtCompact;
     FGrids.resize(static_cast<std::size_t>(SeriesCount()));

@@ -159,6 +159,8 @@ public:
 
     // The copy of the batch the report was made from (charts, pies, pictures).
     const TBatchObject &Batch() const { return *FBatch; }
+    // The file the batch was read from (the copy has none): a report never writes over it.
+    const QString &SourceFile() const { return FSourceFile; }
     const TBatchViewOptions &Options() const { return FOptions; }
 
 private:
@@ -175,6 +177,7 @@ private:
     TBatchViewOptions FOptions;
     TReportSelection FSelection;
     TReportOutput FOutput;
+    QString FSourceFile;
     TReportTemplate FTemplate = rtFull;
     std::vector<TReportPage> FPages;
     std::map<QString, bool> FSections;

@@ -1,5 +1,6 @@
 #include "ReportTextExport.h"
 
+#include "ExportTarget.h"
 #include "ReportData.h"
 #include "RtfPlainText.h"
 #include "RtfReader.h"
@@ -32,13 +33,16 @@ QString Column(const QString &text, int width)
 
 bool TReportTextExport::Write(const QString &fileName, const QString &printed)
 {
+    FCancelled = false;
+    FError = TExportTarget::Problem(fileName, FReport.SourceFile());
+    if (!FError.isEmpty())
+        return false;
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         FError = QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString());
         return false;
     }
     QTextStream out(&file);
-    FCancelled = false;
     if (!Write(out, printed)) {
         FCancelled = true;
         FError = QStringLiteral("The export to %1 was cancelled.").arg(fileName);

@@ -2,6 +2,7 @@
 
 #include "AllSeriesSheet.h"
 #include "BatchPages.h"
+#include "ExportTarget.h"
 #include "FileReplacement.h"
 #include "RtfPlainText.h"
 #include "OverviewSheet.h"
@@ -37,7 +38,9 @@ bool TWorkbookExport::IsLegacyFileName(const QString &fileName)
 
 bool TWorkbookExport::Write(const QString &fileName)
 {
-    FError.clear();
+    FError = TExportTarget::Problem(fileName, FBatch.FileName());
+    if (!FError.isEmpty())
+        return false;
     return IsLegacyFileName(fileName) ? WriteLegacy(fileName) : WriteWorkbook(fileName);
 }
 
