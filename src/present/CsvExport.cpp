@@ -148,8 +148,9 @@ void TCsvExport::WriteLine(QIODevice &device, const QStringList &fields)
         FFailed = true;
 }
 
-QString TCsvExport::Field(const QString &text) const
+QString TCsvExport::Field(const QString &raw) const
 {
+    const QString text = ExportableText(raw);
     const bool quoted = text.contains(FCsv.Separator()) || text.contains(u'"') || text.contains(u'\n')
                         || text.contains(u'\r');
     if (!quoted)

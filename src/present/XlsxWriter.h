@@ -53,7 +53,8 @@ public:
     bool AddSheet(const QString &name);
     void SetColumn(int column, double width, const TCellStyle &style = {});
     void WriteNumber(int row, int column, double value, const TCellStyle &style = {});
-    // An empty text writes nothing.
+    // An empty text writes nothing. utf8: as Utf8 made it, for texts
+    // written on every row.
     void WriteText(int row, int column, const QByteArray &utf8, const TCellStyle &style = {});
     void WriteText(int row, int column, const QString &text, const TCellStyle &style = {});
     // An empty cell that shows its style (a frame's border).
@@ -64,6 +65,9 @@ public:
     bool Close();
 
     bool Failed() const { return !FError.isEmpty(); }
+    // A text as the workbook's XML may hold it (ExportableText), in UTF-8.
+    static QByteArray Utf8(const QString &text);
+
     const QString &Error() const { return FError; }
 
 private:
