@@ -2,6 +2,7 @@
 
 #include "BatchPages.h"
 #include "OverviewTexts.h"
+#include "RtfReader.h"
 #include "StatisticsTexts.h"
 #include "base/Settings.h"
 #include "store/batch/BatchObject.h"
@@ -139,6 +140,11 @@ TReportData::TReportData(const TBatchObject &batch, const TBatchViewOptions &opt
 }
 
 TReportData::~TReportData() = default;
+
+QString TReportData::Problem() const
+{
+    return IsEmpty() ? EmptyReportMessage : FNotesProblem;
+}
 
 int TReportData::SeriesCount() const
 {
@@ -321,6 +327,13 @@ void TReportData::SetGlobal(const QString &logoFile)
     FContent = lines.join(u'\n');
 
     FRtfNotes = s.Notes ? FBatch->Notes() : QByteArrayLiteral("{\\rtf1 \\par}");
+    if (SectionVisible(QStringLiteral("SectionNotes"))) {
+        TRtfReadResult notes = TRtfReader::Read(FRtfNotes);
+        FNotes = std::move(notes.Text);
+        // Damaged notes show what could be read; notes too large to read are refused, as everywhere.
+        if (notes.Error == TRtfReader::TooLargeMessage)
+            FNotesProblem = notes.Error;
+    }
     if (s.Notes && SectionVisible(QStringLiteral("SectionCalibration")))
         FCalPoints = CalibrationPointsText(TOverviewTexts::Of(*FBatch, FOptions).CalibrationPoints);
 }

@@ -34,7 +34,9 @@ QString Column(const QString &text, int width)
 bool TReportTextExport::Write(const QString &fileName, const QString &printed)
 {
     FCancelled = false;
-    FError = TExportTarget::Problem(fileName, FReport.SourceFile());
+    FError = FReport.Problem();
+    if (FError.isEmpty())
+        FError = TExportTarget::Problem(fileName, FReport.SourceFile());
     if (!FError.isEmpty())
         return false;
     QSaveFile file(fileName);
@@ -97,7 +99,7 @@ void TReportTextExport::WriteCover(QTextStream &out) const
     if (!FReport.SectionVisible(QStringLiteral("SectionNotes")))
         return;
     out << FReport.Parameter(QStringLiteral("ReportNotesTitle")) << '\n';
-    for (const QString &line : RtfPlainLines(FReport.RtfNotes()))
+    for (const QString &line : RichTextLines(FReport.Notes()))
         out << "  " << line << '\n';
     out << '\n';
 }

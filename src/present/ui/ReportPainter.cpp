@@ -2,7 +2,6 @@
 
 #include "present/DistributionPie.h"
 #include "present/HistogramData.h"
-#include "present/RtfReader.h"
 #include "present/ui/DistributionPieChart.h"
 #include "present/ui/HistogramChart.h"
 #include "present/ui/RichTextDocument.h"
@@ -184,7 +183,7 @@ void TReportPainter::AddCover()
         return;
     FBands.emplace_back(TReportBand::bkHeading, P("ReportNotesTitle"));
     auto document = std::make_unique<QTextDocument>();
-    LoadRichTextDocument(*document, TRtfReader::Read(FReport.RtfNotes()).Text);
+    LoadRichTextDocument(*document, FReport.Notes());
     AddDocument(document.release());
 }
 
@@ -224,11 +223,17 @@ void TReportPainter::AddDocument(QTextDocument *document, qreal indentMm)
     document->documentLayout()->setPaintDevice(FDevice);
     document->setDocumentMargin(0);
     document->setTextWidth(FBody.width() - Mm(indentMm));
+    // The whole document is laid out once here; the blocks' layouts then
+    // hold their positions. (Asking the layout for each block's rectangle
+    // would lay it out again in steps, at a cost far above linear.)
+    document->documentLayout()->documentSize();
     std::vector<TLine> lines;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         const QTextLayout *layout = block.layout();
-        const qreal top = document->documentLayout()->blockBoundingRect(block).top();
-        for (int i = 0; layout && i < layout->lineCount(); ++i) {
+        if (!layout || !block.isVisible())
+            continue;
+        const qreal top = layout->position().y();
+        for (int i = 0; i < layout->lineCount(); ++i) {
             const QTextLine line = layout->lineAt(i);
             lines.push_back({top + line.y(), line.height()});
         }
@@ -306,7 +311,7 @@ void TReportPainter::AddCompact()
     if (visible("SectionNotes")) {
         FBands.emplace_back(TReportBand::bkHeading, P("ReportNotesTitle"));
         auto document = std::make_unique<QTextDocument>();
-        LoadRichTextDocument(*document, TRtfReader::Read(FReport.RtfNotes()).Text);
+        LoadRichTextDocument(*document, FReport.Notes());
         AddDocument(document.release());
     }
     if (visible("SectionStats"))

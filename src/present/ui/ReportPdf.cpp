@@ -50,7 +50,9 @@ QByteArray TReportPdf::XmpMetadata(const QString &title, const QString &author)
 
 bool TReportPdf::Write(const QString &fileName)
 {
-    FError = TExportTarget::Problem(fileName, FReport.SourceFile());
+    FError = FReport.Problem();
+    if (FError.isEmpty())
+        FError = TExportTarget::Problem(fileName, FReport.SourceFile());
     if (!FError.isEmpty())
         return false;
     // The PDF engine writes into the open device and leaves it open, so the

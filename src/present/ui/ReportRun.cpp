@@ -32,8 +32,8 @@ const TReportData *TReportRun::Prepare(TReportOutput output)
     const TProgramInfo &info = FMainScreen.Info();
     FReport = std::make_unique<TReportData>(*batch, TBatchViewOptions::From(info.Edition(), info.Brand(), settings),
                                             TReportSettings::From(settings), output);
-    if (FReport->IsEmpty()) {
-        dialog.ShowMessage(TReportData::EmptyReportMessage);
+    if (const QString problem = FReport->Problem(); !problem.isEmpty()) {
+        dialog.ShowMessage(problem);
         FReport.reset();
         return nullptr;
     }
