@@ -192,4 +192,16 @@ TEST_F(BatchExportE2e, UnsafeTargetsAreRefusedAndNothingChanges)
         EXPECT_FALSE(name.startsWith(u'.')) << "temporary file left behind: " << name.toStdString();
 }
 
+// A picture that cannot be written is named; the others are written anyway.
+TEST_F(BatchExportE2e, PicturesGoOnPastOneThatCannotBeWritten)
+{
+    const QString folder = Path(QStringLiteral("pictures"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/photo.jpg")));
+    const TCliRun run = Run({QStringLiteral("pictures"), File, QStringLiteral("--to"), folder});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("photo.jpg"))) << run.Err.toStdString();
+    EXPECT_EQ(run.Out, QStringLiteral("photo (2).jpg\n"));
+    EXPECT_EQ(Read(folder + QStringLiteral("/photo (2).jpg")), QByteArray("second"));
+}
+
 } // namespace
