@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Converts spreadsheet files with an office suite's headless converter
 // ("soffice --headless --convert-to"), when one is installed.
 class TSpreadsheetConverter
@@ -16,5 +18,5 @@ public:
     // a private profile keeps it apart from an office suite the person has
     // open, and nothing of it outlives a time-out.
     static QString Convert(const QString &source, const QString &format, const QString &outDir, QString &error,
-                           int timeoutMs = DefaultTimeoutMs);
+                           int timeoutMs = DefaultTimeoutMs, const std::function<bool()> &cancelled = {});
 };

@@ -101,8 +101,28 @@ QByteArray TXlsxWriter::Utf8(const QString &text)
     return ExportableText(text).toUtf8();
 }
 
+const QString TXlsxWriter::CancelledMessage = QStringLiteral("The export was cancelled.");
+
+void TXlsxWriter::SetProgress(TProgress progress, qint64 totalRows)
+{
+    FProgress = std::move(progress);
+    FTotalRows = totalRows;
+}
+
+// Progress is told after this many rows.
+void TXlsxWriter::RowReached(int row)
+{
+    constexpr qint64 ProgressRows = 4096;
+    if (row == FLastRow)
+        return;
+    FLastRow = row;
+    if (++FRowsWritten % ProgressRows == 0 && FProgress && !FProgress(FRowsWritten, FTotalRows) && !Failed())
+        FError = CancelledMessage;
+}
+
 void TXlsxWriter::WriteNumber(int row, int column, double value, const TCellStyle &style)
 {
+    RowReached(row);
     if (Failed())
         return;
     Check(worksheet_write_number(FSheet, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(column - 1), value,
@@ -112,6 +132,7 @@ void TXlsxWriter::WriteNumber(int row, int column, double value, const TCellStyl
 
 void TXlsxWriter::WriteText(int row, int column, const QByteArray &utf8, const TCellStyle &style)
 {
+    RowReached(row);
     if (Failed())
         return;
     const auto r = static_cast<lxw_row_t>(row - 1);

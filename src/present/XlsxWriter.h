@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <tuple>
 
@@ -65,6 +66,14 @@ public:
     bool Close();
 
     bool Failed() const { return !FError.isEmpty(); }
+
+    // Rows written (over all sheets) and rows expected; asked now and then.
+    // False stops the workbook: every later call does nothing and Close
+    // fails with CancelledMessage.
+    using TProgress = std::function<bool(qint64 rows, qint64 total)>;
+    void SetProgress(TProgress progress, qint64 totalRows);
+    bool WasCancelled() const { return FError == CancelledMessage; }
+    static const QString CancelledMessage;
     // A text as the workbook's XML may hold it (ExportableText), in UTF-8.
     static QByteArray Utf8(const QString &text);
 
@@ -73,9 +82,14 @@ public:
 private:
     lxw_format *Format(const TCellStyle &style);
     bool Check(int error, const char *what);
+    void RowReached(int row);
 
     lxw_workbook *FWorkbook = nullptr;
     lxw_worksheet *FSheet = nullptr;
     std::map<decltype(TCellStyle{}.Key()), lxw_format *> FFormats;
     QString FError;
+    TProgress FProgress;
+    qint64 FTotalRows = 0;
+    qint64 FRowsWritten = 0;
+    int FLastRow = 0;
 };

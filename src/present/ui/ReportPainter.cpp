@@ -1,22 +1,15 @@
 #include "present/ui/ReportPainter.h"
 
 #include "present/DistributionPie.h"
-#include "present/HistogramData.h"
-#include "present/ui/DistributionPieChart.h"
-#include "present/ui/HistogramChart.h"
+#include "present/ui/ReportCharts.h"
 #include "present/ui/RichTextDocument.h"
-#include "present/ui/TrendChart.h"
 #include "store/batch/BatchObject.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
-#include <QChart>
 #include <QFile>
 #include <QFontMetricsF>
-#include <QGraphicsLayout>
-#include <QGraphicsScene>
 #include <QImageReader>
-#include <QLegend>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QTextBlock>
@@ -28,10 +21,6 @@
 
 namespace {
 
-// Charts are laid out at this size in pixels and scaled onto the page, so
-// their fonts and lines keep the proportions of the views.
-constexpr QSize ChartPixels(900, 380);
-constexpr QSize PiePixels(260, 200);
 constexpr qreal ChartHeightMm = 80;
 constexpr qreal PieShare = 0.27;
 constexpr qreal LeftColumnShare = 0.41;
@@ -48,20 +37,6 @@ constexpr qreal NumberShare = 0.10;
 constexpr qreal ValueShare = 0.17;
 constexpr qreal SystemShare = 0.20;
 constexpr qreal LimitShare = 0.08;
-
-void RenderChart(QPainter &painter, QChartView &view, QSize pixels, const QRectF &target)
-{
-    QChart *chart = view.chart();
-    chart->setAnimationOptions(QChart::NoAnimation);
-    chart->setBackgroundRoundness(0);
-    chart->resize(pixels);
-    if (chart->layout())
-        chart->layout()->activate();
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    view.scene()->render(&painter, target, QRectF(QPointF(0, 0), pixels), Qt::KeepAspectRatio);
-    painter.restore();
-}
 
 QImage ReadImage(QIODevice &device, QSize (*sizeRule)(QSize))
 {
@@ -106,7 +81,7 @@ QColor SignColour(const QString &sign)
 } // namespace
 
 TReportPainter::TReportPainter(const TReportData &report, const QString &printed)
-    : FReport(report), FPrinted(printed)
+    : FReport(report), FPrinted(printed), FOwnCharts(std::make_unique<TReportCharts>()), FCharts(FOwnCharts.get())
 {
     const bool compact = report.Template() == rtCompact;
     FBodyFont = QFont(QStringLiteral("DejaVu Sans"));
@@ -124,6 +99,11 @@ TReportPainter::TReportPainter(const TReportData &report, const QString &printed
 }
 
 TReportPainter::~TReportPainter() = default;
+
+void TReportPainter::SetCharts(const TReportCharts *charts)
+{
+    FCharts = charts ? charts : FOwnCharts.get();
+}
 
 int TReportPainter::Layout(QPagedPaintDevice &device)
 {
@@ -670,11 +650,8 @@ void TReportPainter::PaintStatistics(QPainter &painter, int series, const QRectF
     if (!FReport.SectionVisible(QStringLiteral("SectionDistributionOfReadingsNum")))
         return;
     const TDistributionPie pie(FReport.Batch().Series(series));
-    TDistributionPieChart chart(pie);
-    // The slice texts go below the pie, where they have its whole width.
-    chart.chart()->legend()->hide();
     const QRectF pieArea(rect.right() - pieWidth, rect.top() + titleHeight, pieWidth, Mm(PieHeightMm));
-    RenderChart(painter, chart, PiePixels, pieArea);
+    FCharts->Draw(painter, FReport, TReportCharts::ckPie, series, pieArea);
     painter.setFont(FSmallFont);
     const qreal mark = Mm(2.2);
     qreal legendY = pieArea.bottom() + Mm(1);
@@ -694,20 +671,7 @@ void TReportPainter::PaintChart(QPainter &painter, const TReportBand &band, cons
     painter.drawText(QRectF(rect.left(), rect.top(), rect.width(), FLine * 1.4), Qt::AlignLeft | Qt::AlignVCenter,
                      trend ? FReport.TrendName(band.Index) : FReport.HistoName(band.Index));
     const QRectF target(rect.left(), rect.top() + FLine * 1.5, rect.width(), Mm(ChartHeightMm));
-    const TBatchObject &batch = FReport.Batch();
-    const TStatData &series = batch.Series(band.Index);
-    const bool limitLines = batch.CalTypeNumber() > 0;
-    if (trend) {
-        TTrendChart chart(series, FReport.Options().Format, limitLines);
-        chart.chart()->resize(ChartPixels);
-        chart.chart()->layout()->activate();
-        chart.ReduceToPlotWidth();
-        RenderChart(painter, chart, ChartPixels, target);
-    } else {
-        const THistogramData data(series, FReport.Options().Format);
-        THistogramChart chart(data, limitLines);
-        RenderChart(painter, chart, ChartPixels, target);
-    }
+    FCharts->Draw(painter, FReport, trend ? TReportCharts::ckTrend : TReportCharts::ckHistogram, band.Index, target);
 }
 
 void TReportPainter::PaintPicture(QPainter &painter, int index, const QRectF &rect) const

@@ -14,6 +14,7 @@
 class QPagedPaintDevice;
 class QPainter;
 class QTextDocument;
+class TReportCharts;
 
 // A horizontal strip of a report page: a title, a table of fields, lines of
 // a rich-text document, a series' statistics, a chart, a picture or rows of
@@ -55,6 +56,10 @@ public:
     TReportPainter(const TReportData &report, const QString &printed);
     ~TReportPainter();
 
+    // Charts recorded beforehand (TReportCharts::Record), which lets the
+    // report be painted off the window's thread; without them the charts
+    // are made while painting. Not owned; null: none.
+    void SetCharts(const TReportCharts *charts);
     // Lays the pages out for the device; returns the page count.
     int Layout(QPagedPaintDevice &device);
     int PageCount() const { return static_cast<int>(FPages.size()); }
@@ -116,4 +121,6 @@ private:
     std::vector<std::unique_ptr<QTextDocument>> FDocuments;
     std::vector<std::vector<TLine>> FDocumentLines;
     QPagedPaintDevice *FDevice = nullptr;
+    std::unique_ptr<TReportCharts> FOwnCharts;
+    const TReportCharts *FCharts;
 };

@@ -71,6 +71,7 @@ bool TReportPdf::Write(const QString &fileName)
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(18, 14, 14, 12),
                                      QPageLayout::Millimeter));
     TReportPainter painter(FReport, FPrinted);
+    painter.SetCharts(FCharts);
     FPageCount = painter.Layout(writer);
     QPainter device;
     if (!device.begin(&writer)) {
