@@ -52,11 +52,12 @@ double Report(const QByteArray &notes, const QString &path, int &pages, QString 
     return timer.nsecsElapsed() / 1e9;
 }
 
-void Print(const char *what, const QByteArray &notes, const QString &path)
+void Print(const char *what, const QByteArray &notes)
 {
+    const QTemporaryDir dir;
     int pages = 0;
     QString error;
-    const double seconds = Report(notes, path, pages, error);
+    const double seconds = Report(notes, dir.filePath(QStringLiteral("notes.pdf")), pages, error);
     std::printf("%-44s %8.2f s  %s\n", what, seconds,
                 error.isEmpty() ? qPrintable(QStringLiteral("%1 pages").arg(pages)) : qPrintable(error));
 }
@@ -68,13 +69,11 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("notes.pdf"));
     const std::size_t limit = TRtfReader::MaxParagraphs;
-    Print("notes of 50,000 paragraphs", Paragraphs(50000), path);
-    Print("notes of 100,000 paragraphs", Paragraphs(100000), path);
-    Print("notes of 199,999 paragraphs (within the limit)", Paragraphs(limit - 1), path);
-    Print("notes of 200,000 paragraphs (refused)", Paragraphs(limit), path);
-    Print("notes of one 10 MB paragraph", OneParagraph(10 * 1024 * 1024), path);
+    Print("notes of 50,000 paragraphs", Paragraphs(50000));
+    Print("notes of 100,000 paragraphs", Paragraphs(100000));
+    Print("notes of 199,999 paragraphs (within the limit)", Paragraphs(limit - 1));
+    Print("notes of 200,000 paragraphs (refused)", Paragraphs(limit));
+    Print("notes of one 10 MB paragraph", OneParagraph(10 * 1024 * 1024));
     return 0;
 }

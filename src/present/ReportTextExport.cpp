@@ -3,7 +3,6 @@
 #include "ExportTarget.h"
 #include "ReportData.h"
 #include "RtfPlainText.h"
-#include "RtfReader.h"
 
 #include <QRegularExpression>
 #include <QSaveFile>

@@ -41,9 +41,11 @@ bool TBackgroundOutput::Run(const TJob &job)
         if (stop)
             return;
         const qint64 steps = total;
+        // A job may count a few steps more than it expected (header rows).
+        const qint64 at = steps > 0 ? std::min<qint64>(step, steps) : step.load();
         window.setMaximum(static_cast<int>(std::min<qint64>(steps, INT_MAX)));
-        window.setValue(static_cast<int>(std::min<qint64>(step, steps > 0 ? steps : 0)));
-        window.setLabelText(FLabel(step, steps));
+        window.setValue(static_cast<int>(std::min<qint64>(steps > 0 ? at : 0, INT_MAX)));
+        window.setLabelText(FLabel(at, steps));
     });
     update.start();
 

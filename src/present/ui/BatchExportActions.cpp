@@ -88,6 +88,8 @@ bool TBatchExportActions::ExportReport(bool pdf)
     const QString printed = TReportData::PrintedNow();
     QString error;
     TBackgroundOutput output(&FMainScreen, QStringLiteral("Status of data report"), [pdf](qint64 step, qint64 total) {
+        if (total <= 0)
+            return QStringLiteral("Please wait...");
         return pdf ? QStringLiteral("Page %1 of %2").arg(step + 1).arg(total)
                    : QStringLiteral("Export row %1 of %2").arg(step).arg(total);
     });
