@@ -2,19 +2,15 @@
 
 #include "present/DistributionPie.h"
 #include "present/ui/ReportCharts.h"
-#include "present/ui/RichTextDocument.h"
+#include "present/ui/ReportDocument.h"
 #include "store/batch/BatchObject.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QImageReader>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -162,9 +158,7 @@ void TReportPainter::AddCover()
     if (!FReport.SectionVisible(QStringLiteral("SectionNotes")))
         return;
     FBands.emplace_back(TReportBand::bkHeading, P("ReportNotesTitle"));
-    auto document = std::make_unique<QTextDocument>();
-    LoadRichTextDocument(*document, FReport.Notes());
-    AddDocument(document.release());
+    AddDocument(FReport.Notes());
 }
 
 void TReportPainter::AddOverview()
@@ -191,41 +185,22 @@ void TReportPainter::AddOverview()
         calibration.Fields.emplace_back(P("ReportOVLabelCalPoint"), QString());
     FBands.push_back(calibration);
     if (points) {
-        auto document = std::make_unique<QTextDocument>();
-        LoadRichTextDocument(*document, FReport.CalPoints());
-        AddDocument(document.release(), FieldIndentMm + FieldLabelMm);
+        AddDocument(FReport.CalPoints(), FieldIndentMm + FieldLabelMm);
     }
 }
 
-void TReportPainter::AddDocument(QTextDocument *document, qreal indentMm)
+void TReportPainter::AddDocument(const TRichText &text, qreal indentMm)
 {
-    document->setDefaultFont(FBodyFont);
-    document->documentLayout()->setPaintDevice(FDevice);
-    document->setDocumentMargin(0);
-    document->setTextWidth(FBody.width() - Mm(indentMm));
-    // The whole document is laid out once here; the blocks' layouts then
-    // hold their positions. (Asking the layout for each block's rectangle
-    // would lay it out again in steps, at a cost far above linear.)
-    document->documentLayout()->documentSize();
-    std::vector<TLine> lines;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        const QTextLayout *layout = block.layout();
-        if (!layout || !block.isVisible())
-            continue;
-        const qreal top = layout->position().y();
-        for (int i = 0; i < layout->lineCount(); ++i) {
-            const QTextLine line = layout->lineAt(i);
-            lines.push_back({top + line.y(), line.height()});
-        }
-    }
-    // The bands of a line reach to the next line, so block spacing travels along.
+    auto document = std::make_unique<TReportDocument>(text, FBodyFont, FDevice, FBody.width() - Mm(indentMm));
+    // The bands of a line reach to the next line, so paragraph spacing travels along.
+    std::vector<TReportDocument::TLine> lines = document->Lines();
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
         lines[i].Height = std::max(lines[i].Height, lines[i + 1].Top - lines[i].Top);
     TReportBand band{TReportBand::bkDocument};
     band.Indent = Mm(indentMm);
     band.Index = static_cast<int>(FDocuments.size());
     band.Count = static_cast<int>(lines.size());
-    FDocuments.emplace_back(document);
+    FDocuments.push_back(std::move(document));
     FDocumentLines.push_back(std::move(lines));
     if (band.Count > 0)
         FBands.push_back(band);
@@ -290,9 +265,7 @@ void TReportPainter::AddCompact()
         AddOverview();
     if (visible("SectionNotes")) {
         FBands.emplace_back(TReportBand::bkHeading, P("ReportNotesTitle"));
-        auto document = std::make_unique<QTextDocument>();
-        LoadRichTextDocument(*document, FReport.Notes());
-        AddDocument(document.release());
+        AddDocument(FReport.Notes());
     }
     if (visible("SectionStats"))
         AddStatistics();
@@ -597,13 +570,9 @@ void TReportPainter::PaintDocument(QPainter &painter, const TReportBand &band, c
 {
     const auto &lines = FDocumentLines[static_cast<std::size_t>(band.Index)];
     const qreal top = lines[static_cast<std::size_t>(band.First)].Top;
-    QTextDocument &document = *FDocuments[static_cast<std::size_t>(band.Index)];
-    painter.translate(rect.left() + band.Indent, rect.top() - top);
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = QRectF(0, top, rect.width() - band.Indent, rect.height());
-    context.palette.setColor(QPalette::Text, Qt::black);
-    painter.setClipRect(context.clip);
-    document.documentLayout()->draw(&painter, context);
+    painter.setClipRect(QRectF(rect.left() + band.Indent, rect.top(), rect.width() - band.Indent, rect.height()));
+    FDocuments[static_cast<std::size_t>(band.Index)]->Draw(painter, QPointF(rect.left() + band.Indent, rect.top() - top),
+                                                           band.First, band.Count);
 }
 
 void TReportPainter::PaintStatistics(QPainter &painter, int series, const QRectF &rect) const

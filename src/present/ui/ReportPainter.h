@@ -1,6 +1,7 @@
 #pragma once
 
 #include "present/ReportData.h"
+#include "present/ui/ReportDocument.h"
 
 #include <QFont>
 #include <QRectF>
@@ -13,7 +14,6 @@
 
 class QPagedPaintDevice;
 class QPainter;
-class QTextDocument;
 class TReportCharts;
 
 // A horizontal strip of a report page: a title, a table of fields, lines of
@@ -68,12 +68,6 @@ public:
     bool Paint(QPainter &painter, QPagedPaintDevice &device, const TProgress &progress = {});
 
 private:
-    struct TLine
-    {
-        qreal Top = 0;
-        qreal Height = 0;
-    };
-
     void BuildBands();
     void AddCover();
     void AddOverview();
@@ -82,7 +76,7 @@ private:
     void AddPictures();
     void AddReadings(int connection);
     void AddCompact();
-    void AddDocument(QTextDocument *document, qreal indentMm = 0);
+    void AddDocument(const TRichText &text, qreal indentMm = 0);
     void Place(const TReportBand &band);
     void NewPage();
     qreal SpaceLeft() const { return FBody.height() - FUsed; }
@@ -118,8 +112,9 @@ private:
     qreal FUsed = 0;
     std::vector<TReportBand> FBands;
     std::vector<std::vector<TReportBand>> FPages;
-    std::vector<std::unique_ptr<QTextDocument>> FDocuments;
-    std::vector<std::vector<TLine>> FDocumentLines;
+    std::vector<std::unique_ptr<TReportDocument>> FDocuments;
+    // The documents' lines, each reaching down to the next.
+    std::vector<std::vector<TReportDocument::TLine>> FDocumentLines;
     QPagedPaintDevice *FDevice = nullptr;
     std::unique_ptr<TReportCharts> FOwnCharts;
     const TReportCharts *FCharts;
