@@ -113,7 +113,7 @@ int RunBatchPictures(TCliContext &context)
         return cliFailed;
     QStringList written;
     QString error;
-    const bool ok = TPictureExport::WriteAll(batch->Pictures(), folder, written, error);
+    const bool ok = TPictureExport::WriteAll(batch->Pictures(), folder, written, error, context.args[0]);
     for (const QString &name : written)
         context.out << name << '\n';
     if (!ok) {

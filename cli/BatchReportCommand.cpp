@@ -78,8 +78,8 @@ int RunBatchReport(TCliContext &context)
     batch->DiscardChanges();
     const TReportData report(*batch, options, settings, text.isEmpty() ? roGraphic : roText);
     batch.reset();
-    if (report.IsEmpty()) {
-        context.err << TReportData::EmptyReportMessage << Qt::endl;
+    if (const QString problem = report.Problem(); !problem.isEmpty()) {
+        context.err << problem << Qt::endl;
         return cliFailed;
     }
     dialog.ShowStatus(QStringLiteral("Exporting data"));

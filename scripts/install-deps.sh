@@ -10,7 +10,7 @@ packages=(
   qt6-l10n-tools qt6-tools-dev-tools
   libftdi1-dev libudev-dev libxlsxwriter-dev libminizip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  locales unzip poppler-utils
+  locales unzip poppler-utils libxml2-utils
   xvfb xauth
 )
 if [ "${GAUGE_WITH_CLANG:-0}" = 1 ]; then

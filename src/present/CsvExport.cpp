@@ -1,6 +1,7 @@
 #include "CsvExport.h"
 
 #include "BatchPages.h"
+#include "ExportTarget.h"
 #include "ExportValue.h"
 #include "ReadingGridModel.h"
 #include "ReadingRows.h"
@@ -47,12 +48,20 @@ TCsvExport::TCsvExport(const TBatchObject &batch, const TBatchViewOptions &optio
 
 bool TCsvExport::Write(const QString &fileName)
 {
+    FError = TExportTarget::Problem(fileName, FBatch.FileName());
+    if (!FError.isEmpty())
+        return false;
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         FError = QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString());
         return false;
     }
-    if (!Write(file) || !file.commit()) {
+    if (!Write(file)) {
+        if (FCancelled)
+            FError = QStringLiteral("The export to %1 was cancelled.").arg(fileName);
+        return false;
+    }
+    if (!file.commit()) {
         FError = QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString());
         return false;
     }
@@ -61,15 +70,19 @@ bool TCsvExport::Write(const QString &fileName)
 
 bool TCsvExport::Write(QIODevice &device)
 {
-    FFailed = false;
+    FFailed = FCancelled = false;
+    FRowsWritten = 0;
+    FRowsInAll = 0;
+    for (int series = 0; series < FBatch.SeriesCount(); ++series)
+        FRowsInAll += static_cast<qint64>(FBatch.Series(series).Readings.size());
     if (FCsv.ByteOrderMark && device.write("\xEF\xBB\xBF") != 3)
         FFailed = true;
     WriteLine(device, Captions());
-    for (int series = 0; series < FBatch.SeriesCount() && !FFailed; ++series)
+    for (int series = 0; series < FBatch.SeriesCount() && !FFailed && !FCancelled; ++series)
         WriteSeries(device, series);
     if (FFailed)
         FError = device.errorString();
-    return !FFailed;
+    return !FFailed && !FCancelled;
 }
 
 QStringList TCsvExport::Captions() const
@@ -84,6 +97,13 @@ QStringList TCsvExport::Captions() const
              << QStringLiteral("OOT") << NoteCaptions(FOptions);
     return captions;
 }
+
+namespace {
+
+// Progress is told after this many readings.
+constexpr qint64 ProgressRows = 4096;
+
+} // namespace
 
 void TCsvExport::WriteSeries(QIODevice &device, int seriesIndex)
 {
@@ -100,6 +120,13 @@ void TCsvExport::WriteSeries(QIODevice &device, int seriesIndex)
     const qsizetype columns = Captions().size();
     int number = 0;
     for (const TReadingRow &row : TReadingRows::Build(series, FOptions, series.BlockSize)) {
+        if (!row.IsBlock() && ++FRowsWritten % ProgressRows == 0 && FProgress
+            && !FProgress(FRowsWritten, FRowsInAll)) {
+            FCancelled = true;
+            return;
+        }
+        if (FFailed)
+            return;
         if (row.IsBlock() && (!FCsv.BlockRows || row.Block < 0))
             continue;
         QStringList fields;
@@ -144,8 +171,9 @@ void TCsvExport::WriteLine(QIODevice &device, const QStringList &fields)
         FFailed = true;
 }
 
-QString TCsvExport::Field(const QString &text) const
+QString TCsvExport::Field(const QString &raw) const
 {
+    const QString text = ExportableText(raw);
     const bool quoted = text.contains(FCsv.Separator()) || text.contains(u'"') || text.contains(u'\n')
                         || text.contains(u'\r');
     if (!quoted)

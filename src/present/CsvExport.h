@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QIODevice;
 class TBatchObject;
 struct TSettingsRecord;
@@ -31,10 +33,15 @@ class TCsvExport
 public:
     TCsvExport(const TBatchObject &batch, const TBatchViewOptions &options, const TCsvOptions &csv);
 
+    // Rows written and rows in all; false stops the export.
+    using TProgress = std::function<bool(qint64 rows, qint64 total)>;
+    void SetProgress(TProgress progress) { FProgress = std::move(progress); }
+
     // Replaces the file only once it is written completely.
     bool Write(const QString &fileName);
     bool Write(QIODevice &device);
     const QString &LastError() const { return FError; }
+    bool WasCancelled() const { return FCancelled; }
 
 private:
     QStringList Captions() const;
@@ -45,6 +52,10 @@ private:
     const TBatchObject &FBatch;
     const TBatchViewOptions FOptions;
     const TCsvOptions FCsv;
+    TProgress FProgress;
+    qint64 FRowsWritten = 0;
+    qint64 FRowsInAll = 0;
     bool FFailed = false;
+    bool FCancelled = false;
     QString FError;
 };

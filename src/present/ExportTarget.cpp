@@ -3,7 +3,10 @@
 #include "base/UserDialog.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 QString TExportTarget::ProposedName(const QString &batchName, const QString &extension, const QString &batchFile)
 {
@@ -25,6 +28,28 @@ QString ExtensionOf(TExportTarget::TKind kind)
 }
 
 } // namespace
+
+QString TExportTarget::Problem(const QString &target, const QString &input)
+{
+    struct stat targetStat {};
+    // stat follows links: a link to the input or to a FIFO is what it points at.
+    if (::stat(QFile::encodeName(target).constData(), &targetStat) != 0)
+        return FolderProblem(QFileInfo(target).absolutePath());
+    struct stat inputStat {};
+    if (!input.isEmpty() && ::stat(QFile::encodeName(input).constData(), &inputStat) == 0
+        && inputStat.st_dev == targetStat.st_dev && inputStat.st_ino == targetStat.st_ino)
+        return QStringLiteral("%1 is the batch file itself; choose another file.").arg(target);
+    if (!S_ISREG(targetStat.st_mode))
+        return QStringLiteral("%1 is not a regular file; choose another file.").arg(target);
+    return {};
+}
+
+QString TExportTarget::FolderProblem(const QString &folder)
+{
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("No such folder: %1").arg(folder);
+    return {};
+}
 
 QString TExportTarget::InitialFolder(const QString &exportDir, const QString &shownFolder)
 {

@@ -17,6 +17,12 @@ struct TExportValue
 TExportValue FormatExportValue(double micrometres, int extraDecimals, const TThicknessFormat &format,
                                bool noConversion = false);
 
+// text with every code point that XML 1.0 does not allow (control
+// characters other than tab, line feed and carriage return, U+FFFE, U+FFFF,
+// unpaired surrogates) replaced by U+FFFD, so the workbook stays well-formed
+// and the CSV file holds the same text.
+QString ExportableText(const QString &text);
+
 // The same number as a text with the given decimal mark, as a CSV file
 // carries it ("12.34", "12,34"); empty when missing.
 QString ExportNumberText(const TExportValue &value, QChar decimalMark);

@@ -1,5 +1,6 @@
 #include "NotesFile.h"
 
+#include "ConverterProcess.h"
 #include "DocxReader.h"
 #include "RtfPlainText.h"
 #include "RtfReader.h"
@@ -9,20 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTemporaryDir>
-#include <QUrl>
 
 const QString TNotesFile::NotSupportedMessage = QStringLiteral("File type not supported!");
 
 namespace {
-
-QString ConverterProgram()
-{
-    return QStandardPaths::findExecutable(QStringLiteral("soffice"));
-}
 
 bool ReadWhole(const QString &path, QByteArray &bytes, QString &error)
 {
@@ -88,7 +81,7 @@ TNotesFileContent TNotesFile::Load(const QString &path)
 
 bool TNotesFile::CanConvertDoc()
 {
-    return !ConverterProgram().isEmpty();
+    return !TConverterProcess::Program().isEmpty();
 }
 
 QString TNotesFile::DialogFilter()
@@ -97,38 +90,23 @@ QString TNotesFile::DialogFilter()
                            : QStringLiteral("Text document (*.docx *.rtf *.txt);;Alle (*)");
 }
 
-// The converter writes NAME.rtf into a folder of our own; it runs with a
-// profile of its own too, so a running instance of the suite does not
-// take the job over.
+// The converter writes NAME.rtf into a folder of our own.
 TNotesFileContent TNotesFile::LoadDoc(const QString &path)
 {
-    const QString program = ConverterProgram();
-    if (program.isEmpty())
+    if (!CanConvertDoc())
         return {{}, NotSupportedMessage};
     if (!QFileInfo(path).isFile())
         return {{}, QStringLiteral("Cannot open %1: no such file").arg(QDir::toNativeSeparators(path))};
     QTemporaryDir work;
     if (!work.isValid())
         return {{}, QStringLiteral("No temporary folder for the conversion: %1").arg(work.errorString())};
-    QProcess converter;
-    converter.setProcessChannelMode(QProcess::MergedChannels);
-    converter.start(program, {QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                              QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(),
-                              QStringLiteral("--convert-to"), QStringLiteral("rtf"), QStringLiteral("--outdir"),
-                              work.path(), QFileInfo(path).absoluteFilePath()});
-    if (!converter.waitForStarted(ConverterTimeoutMs))
-        return {{}, QStringLiteral("The document converter did not start: %1").arg(converter.errorString())};
-    if (!converter.waitForFinished(ConverterTimeoutMs)) {
-        converter.kill();
-        converter.waitForFinished(5000);
-        return {{}, QStringLiteral("The document converter did not finish in %1 s.").arg(ConverterTimeoutMs / 1000)};
-    }
-    const QString converted = work.filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".rtf"));
+    TConverterProcess converter;
+    const QString converted = converter.Convert(path, QStringLiteral("rtf"), work.path(), ConverterTimeoutMs);
+    if (converted.isEmpty())
+        return {{}, converter.Error()};
     QByteArray bytes;
     QString error;
-    if (converter.exitStatus() != QProcess::NormalExit || converter.exitCode() != 0 || !QFileInfo(converted).isFile()
-        || !ReadWhole(converted, bytes, error))
-        return {{}, QStringLiteral("The document could not be converted: %1")
-                        .arg(QString::fromLocal8Bit(converter.readAll()).trimmed().left(300))};
+    if (!ReadWhole(converted, bytes, error))
+        return {{}, error};
     return FromRtfFile(bytes);
 }

@@ -5,10 +5,15 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 namespace {
 
+// A date of 0 is no date at all (a file that did not load, a batch the gauge left undated).
 QString DateText(double days)
 {
+    if (days == 0 || !std::isfinite(days))
+        return MissingValueText;
     return QLocale::system().toString(DateTimeFromDays(days), QLocale::ShortFormat);
 }
 

@@ -1,5 +1,7 @@
 #include "PictureExport.h"
 
+#include "ExportTarget.h"
+
 #include "store/batch/BatchObject.h"
 
 #include <QDir>
@@ -34,8 +36,12 @@ QString TPictureExport::FileNameOf(const QString &pictureName)
     return name;
 }
 
-bool TPictureExport::Write(const TBatchPicture &picture, const QString &fileName, QString &error)
+bool TPictureExport::Write(const TBatchPicture &picture, const QString &fileName, QString &error,
+                           const QString &input)
 {
+    error = TExportTarget::Problem(fileName, input);
+    if (!error.isEmpty())
+        return false;
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(picture.Data) != picture.Data.size() || !file.commit()) {
         error = QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString());
@@ -45,12 +51,12 @@ bool TPictureExport::Write(const TBatchPicture &picture, const QString &fileName
 }
 
 bool TPictureExport::WriteAll(const std::vector<TBatchPicture> &pictures, const QString &folder, QStringList &written,
-                              QString &error)
+                              QString &error, const QString &input)
 {
-    if (!QFileInfo(folder).isDir()) {
-        error = QStringLiteral("No such folder: %1").arg(folder);
+    error = TExportTarget::FolderProblem(folder);
+    if (!error.isEmpty())
         return false;
-    }
+    QStringList failures;
     QSet<QString> taken;
     for (const TBatchPicture &picture : pictures) {
         const QString base = FileNameOf(picture.Name);
@@ -58,9 +64,12 @@ bool TPictureExport::WriteAll(const std::vector<TBatchPicture> &pictures, const 
         for (int number = 2; taken.contains(name.toLower()); ++number)
             name = NumberedName(base, number);
         taken.insert(name.toLower());
-        if (!Write(picture, QDir(folder).filePath(name), error))
-            return false;
-        written << name;
+        QString failure;
+        if (Write(picture, QDir(folder).filePath(name), failure, input))
+            written << name;
+        else
+            failures << failure;
     }
-    return true;
+    error = failures.join(u'\n');
+    return failures.isEmpty();
 }

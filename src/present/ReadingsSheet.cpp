@@ -217,7 +217,7 @@ const QByteArray &TReadingsSheet::CalibrationName(int calNumber)
 {
     const auto slot = static_cast<std::size_t>(calNumber);
     if (!FCalibrationKnown[slot]) {
-        FCalibrationNames[slot] = TReadingRows::CalibrationName(FBatch, FOptions, calNumber).toUtf8();
+        FCalibrationNames[slot] = TXlsxWriter::Utf8(TReadingRows::CalibrationName(FBatch, FOptions, calNumber));
         FCalibrationKnown[slot] = true;
     }
     return FCalibrationNames[slot];

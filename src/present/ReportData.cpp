@@ -1,7 +1,9 @@
 #include "ReportData.h"
 
+#include "BatchCopy.h"
 #include "BatchPages.h"
 #include "OverviewTexts.h"
+#include "RtfReader.h"
 #include "StatisticsTexts.h"
 #include "base/Settings.h"
 #include "store/batch/BatchObject.h"
@@ -35,32 +37,6 @@ QString StatisticsCaption(const char *text)
 QString PageCaption(TBatchPage page)
 {
     return TBatchPages::PageTabs(TBatchViewOptions{}).at(static_cast<std::size_t>(page)).Caption;
-}
-
-std::unique_ptr<TBatchObject> CopyOfBatch(const TBatchObject &batch)
-{
-    auto copy = std::make_unique<TBatchObject>(QString());
-    using B = TBatchObject;
-    for (const auto &[field, text] : {std::pair{B::tfBatchName, batch.BatchName()}, {B::tfUser, batch.User()},
-                                      {B::tfGaugeType, batch.GaugeType()}, {B::tfGaugeSerial, batch.GaugeSerial()},
-                                      {B::tfProbeType, batch.ProbeType()}, {B::tfProbeSerial, batch.ProbeSerial()},
-                                      {B::tfCalTypeText, batch.CalTypeText()},
-                                      {B::tfGaugeModelId, batch.GaugeModelId()}})
-        copy->SetText(field, text);
-    for (const auto &[field, value] : {std::pair{B::ifBlockSize, batch.BlockSize()},
-                                       {B::ifCalTypeNumber, batch.CalTypeNumber()},
-                                       {B::ifTargetNumber, batch.TargetNumber()}, {B::ifMeasMode, batch.MeasMode()}})
-        copy->SetInteger(field, value);
-    copy->SetDate(B::dfCreateDate, batch.CreateDate());
-    copy->SetDate(B::dfChangeDate, batch.ChangeDate());
-    copy->SetNotes(batch.Notes());
-    for (const TBatchPicture &picture : batch.Pictures())
-        copy->AddPicture(picture.Name, picture.Data);
-    copy->CalibrationData() = batch.CalibrationData();
-    // Readings are shared until one side changes them.
-    copy->Series() = batch.Series();
-    copy->DiscardChanges();
-    return copy;
 }
 
 TRichText CalibrationPointsText(const std::vector<TCalibrationPointList> &lists)
@@ -127,6 +103,7 @@ QSize ReportPictureSize(QSize image)
 TReportData::TReportData(const TBatchObject &batch, const TBatchViewOptions &options,
                          const TReportSettings &settings, TReportOutput output)
     : FBatch(CopyOfBatch(batch)), FOptions(options), FSelection(settings.Selection), FOutput(output)
+    , FSourceFile(batch.FileName())
 {
     FTemplate = output == roText || !settings.Compact ? rtFull : rtCompact;
     FGrids.resize(static_cast<std::size_t>(SeriesCount()));
@@ -138,6 +115,11 @@ TReportData::TReportData(const TBatchObject &batch, const TBatchViewOptions &opt
 }
 
 TReportData::~TReportData() = default;
+
+QString TReportData::Problem() const
+{
+    return IsEmpty() ? EmptyReportMessage : FNotesProblem;
+}
 
 int TReportData::SeriesCount() const
 {
@@ -320,6 +302,13 @@ void TReportData::SetGlobal(const QString &logoFile)
     FContent = lines.join(u'\n');
 
     FRtfNotes = s.Notes ? FBatch->Notes() : QByteArrayLiteral("{\\rtf1 \\par}");
+    if (SectionVisible(QStringLiteral("SectionNotes"))) {
+        TRtfReadResult notes = TRtfReader::Read(FRtfNotes);
+        FNotes = std::move(notes.Text);
+        // Damaged notes show what could be read; notes too large to read are refused, as everywhere.
+        if (notes.Error == TRtfReader::TooLargeMessage)
+            FNotesProblem = notes.Error;
+    }
     if (s.Notes && SectionVisible(QStringLiteral("SectionCalibration")))
         FCalPoints = CalibrationPointsText(TOverviewTexts::Of(*FBatch, FOptions).CalibrationPoints);
 }

@@ -136,6 +136,10 @@ public:
     // The remaining pages in their chained order; empty when every page was dropped.
     const std::vector<TReportPage> &Pages() const { return FPages; }
     bool IsEmpty() const { return FPages.empty(); }
+    // Why the report cannot be made, or empty: no pages are left
+    // (EmptyReportMessage), or notes it is to show are beyond what the notes
+    // reader takes (the message of "batch notes" for them).
+    QString Problem() const;
     bool SectionVisible(const QString &section) const;
     QString Parameter(const QString &name) const { return FParameters.value(name); }
 
@@ -147,6 +151,8 @@ public:
     QString LogoFile() const { return FLogoFile; }
     QString Content() const { return FContent; }
     const QByteArray &RtfNotes() const { return FRtfNotes; }
+    // The notes read once from RtfNotes.
+    const TRichText &Notes() const { return FNotes; }
     const TRichText &CalPoints() const { return FCalPoints; }
     const TReportStatisticsRow &StatisticRow(int series) const;
     // The heading of a statistics section in a series' block: the
@@ -159,6 +165,8 @@ public:
 
     // The copy of the batch the report was made from (charts, pies, pictures).
     const TBatchObject &Batch() const { return *FBatch; }
+    // The file the batch was read from (the copy has none): a report never writes over it.
+    const QString &SourceFile() const { return FSourceFile; }
     const TBatchViewOptions &Options() const { return FOptions; }
 
 private:
@@ -175,6 +183,7 @@ private:
     TBatchViewOptions FOptions;
     TReportSelection FSelection;
     TReportOutput FOutput;
+    QString FSourceFile;
     TReportTemplate FTemplate = rtFull;
     std::vector<TReportPage> FPages;
     std::map<QString, bool> FSections;
@@ -182,6 +191,8 @@ private:
     QString FLogoFile;
     QString FContent;
     QByteArray FRtfNotes;
+    TRichText FNotes;
+    QString FNotesProblem;
     TRichText FCalPoints;
     std::vector<TReportStatisticsRow> FStatistics;
     mutable std::vector<std::unique_ptr<TReadingGridModel>> FGrids;   // built on first use

@@ -1,8 +1,8 @@
 #include "ReportTextExport.h"
 
+#include "ExportTarget.h"
 #include "ReportData.h"
 #include "RtfPlainText.h"
-#include "RtfReader.h"
 
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -32,13 +32,18 @@ QString Column(const QString &text, int width)
 
 bool TReportTextExport::Write(const QString &fileName, const QString &printed)
 {
+    FCancelled = false;
+    FError = FReport.Problem();
+    if (FError.isEmpty())
+        FError = TExportTarget::Problem(fileName, FReport.SourceFile());
+    if (!FError.isEmpty())
+        return false;
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         FError = QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString());
         return false;
     }
     QTextStream out(&file);
-    FCancelled = false;
     if (!Write(out, printed)) {
         FCancelled = true;
         FError = QStringLiteral("The export to %1 was cancelled.").arg(fileName);
@@ -93,7 +98,7 @@ void TReportTextExport::WriteCover(QTextStream &out) const
     if (!FReport.SectionVisible(QStringLiteral("SectionNotes")))
         return;
     out << FReport.Parameter(QStringLiteral("ReportNotesTitle")) << '\n';
-    for (const QString &line : RtfPlainLines(FReport.RtfNotes()))
+    for (const QString &line : RichTextLines(FReport.Notes()))
         out << "  " << line << '\n';
     out << '\n';
 }

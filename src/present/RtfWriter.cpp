@@ -130,6 +130,9 @@ void TRtfOutput::WriteListMarker(const TRichParagraph &paragraph, int number)
     case rlNone: break;
     }
     FOut += "\\pnf0\\pnindent0";
+    // Without a start number other readers count from 0.
+    if (paragraph.List != rlBullet)
+        FOut += "\\pnstart1";
     if (paragraph.List == rlBullet)
         FOut += "{\\pntxtb\\'95}}";
     else

@@ -54,10 +54,12 @@ TStatisticsTexts TStatisticsTexts::Of(const TBatchObject &batch, int series, con
     texts.WithinCount = CountText(data.WithinText, data.WithinCount);
     texts.BelowCount = CountText(data.BelowText, data.BelowCount);
     texts.Count = QString::asprintf("(100%%)  %6d", data.Count);
-    texts.Mean = FormatThickness(data.Mean, 1, format).Text;
-    texts.StdDev = FormatThickness(data.StdDev, 1, format).Text;
-    texts.CV = WithSeparator(QString::asprintf("%5.2f%%", data.CV), separator);
-    texts.Median = FormatThickness(data.Median, 0, format).Text;
+    // Without values the mean, deviation and median are zeros that describe nothing.
+    const bool hasValues = data.Count > 0;
+    texts.Mean = hasValues ? FormatThickness(data.Mean, 1, format).Text : MissingValueText;
+    texts.StdDev = hasValues ? FormatThickness(data.StdDev, 1, format).Text : MissingValueText;
+    texts.CV = hasValues ? WithSeparator(QString::asprintf("%5.2f%%", data.CV), separator) : MissingValueText;
+    texts.Median = hasValues ? FormatThickness(data.Median, 0, format).Text : MissingValueText;
     texts.Cp = RatioOrDashes(data.Cp, separator);
     texts.Cpk = RatioOrDashes(data.Cpk, separator);
     texts.UpperLimit = ThicknessOrDashes(data.UpperLimit, 0, format);
@@ -67,8 +69,7 @@ TStatisticsTexts TStatisticsTexts::Of(const TBatchObject &batch, int series, con
     texts.Rough = ThicknessOrDashes(data.Rough, 0, format);
     texts.Max = ThicknessOrDashes(data.Max, 0, format);
     texts.Min = ThicknessOrDashes(data.Min, 0, format);
-    // Without values the range is 0 but there is nothing it spans.
-    texts.Range = data.Count > 0 ? ThicknessOrDashes(data.Range, 0, format) : MissingValueText;
+    texts.Range = hasValues ? ThicknessOrDashes(data.Range, 0, format) : MissingValueText;
     texts.BlockSize = QString::number(batch.BlockSize());
     texts.NDFT = ThicknessOrDashes(data.NDFT, 0, format);
     texts.NDFTAbove = data.NDFTAboveText;

@@ -2,6 +2,7 @@
 
 #include "AllSeriesSheet.h"
 #include "BatchPages.h"
+#include "ExportTarget.h"
 #include "FileReplacement.h"
 #include "RtfPlainText.h"
 #include "OverviewSheet.h"
@@ -37,7 +38,10 @@ bool TWorkbookExport::IsLegacyFileName(const QString &fileName)
 
 bool TWorkbookExport::Write(const QString &fileName)
 {
-    FError.clear();
+    FCancelled = false;
+    FError = TExportTarget::Problem(fileName, FBatch.FileName());
+    if (!FError.isEmpty())
+        return false;
     return IsLegacyFileName(fileName) ? WriteLegacy(fileName) : WriteWorkbook(fileName);
 }
 
@@ -49,10 +53,16 @@ bool TWorkbookExport::WriteWorkbook(const QString &fileName)
         return false;
     }
     TXlsxWriter writer;
+    qint64 readings = 0;
+    for (int series = 0; series < FBatch.SeriesCount(); ++series)
+        readings += static_cast<qint64>(FBatch.Series(series).Readings.size());
+    writer.SetProgress(FProgress, readings);
     if (writer.Open(file.TempPath()))
         WriteSheets(writer);
     if (!writer.Close()) {
-        FError = QStringLiteral("The workbook %1 could not be written: %2").arg(fileName, writer.Error());
+        FCancelled = writer.WasCancelled();
+        FError = FCancelled ? QStringLiteral("The export to %1 was cancelled.").arg(fileName)
+                            : QStringLiteral("The workbook %1 could not be written: %2").arg(fileName, writer.Error());
         return false;
     }
     if (!file.Commit()) {
@@ -78,8 +88,11 @@ bool TWorkbookExport::WriteLegacy(const QString &fileName)
     if (!WriteWorkbook(workbook))
         return false;
     QString error;
-    const QString converted = TSpreadsheetConverter::Convert(workbook, QStringLiteral("xls"), folder.path(), error);
+    const auto cancelled = [this] { return FProgress && !FProgress(0, 0); };
+    const QString converted = TSpreadsheetConverter::Convert(workbook, QStringLiteral("xls"), folder.path(), error,
+                                                             TSpreadsheetConverter::DefaultTimeoutMs, cancelled);
     if (converted.isEmpty()) {
+        FCancelled = cancelled();
         FError = error;
         return false;
     }

@@ -32,8 +32,12 @@ public:
 
     // Rows a sheet holds before the readings continue on the next one.
     void SetMaxRows(int rows) { FMaxRows = rows; }
+    // Readings written and readings in all; false stops the export (also
+    // the conversion of a ".xls" target), and the target stays as it was.
+    void SetProgress(TXlsxWriter::TProgress progress) { FProgress = std::move(progress); }
     bool Write(const QString &fileName);
     const QString &LastError() const { return FError; }
+    bool WasCancelled() const { return FCancelled; }
 
     static bool IsLegacyFileName(const QString &fileName);
 
@@ -48,5 +52,7 @@ private:
     const TBatchViewOptions FOptions;
     const TWorkbookContent FContent;
     int FMaxRows = TXlsxWriter::MaxRows;
+    TXlsxWriter::TProgress FProgress;
+    bool FCancelled = false;
     QString FError;
 };

@@ -1,5 +1,7 @@
 #include "XlsxWriter.h"
 
+#include "ExportValue.h"
+
 #include <xlsxwriter.h>
 
 #include <QFile>
@@ -44,7 +46,7 @@ bool TXlsxWriter::AddSheet(const QString &name)
 {
     if (Failed())
         return false;
-    const QByteArray utf8 = name.toUtf8();
+    const QByteArray utf8 = Utf8(name);
     if (!Check(workbook_validate_sheet_name(FWorkbook, utf8.constData()), "Sheet name refused"))
         return false;
     FSheet = workbook_add_worksheet(FWorkbook, utf8.constData());
@@ -94,8 +96,33 @@ void TXlsxWriter::SetColumn(int column, double width, const TCellStyle &style)
     Check(worksheet_set_column(FSheet, col, col, width, Format(style)), "Cannot set a column");
 }
 
+QByteArray TXlsxWriter::Utf8(const QString &text)
+{
+    return ExportableText(text).toUtf8();
+}
+
+const QString TXlsxWriter::CancelledMessage = QStringLiteral("The export was cancelled.");
+
+void TXlsxWriter::SetProgress(TProgress progress, qint64 totalRows)
+{
+    FProgress = std::move(progress);
+    FTotalRows = totalRows;
+}
+
+// Progress is told after this many rows.
+void TXlsxWriter::RowReached(int row)
+{
+    constexpr qint64 ProgressRows = 4096;
+    if (row == FLastRow)
+        return;
+    FLastRow = row;
+    if (++FRowsWritten % ProgressRows == 0 && FProgress && !FProgress(FRowsWritten, FTotalRows) && !Failed())
+        FError = CancelledMessage;
+}
+
 void TXlsxWriter::WriteNumber(int row, int column, double value, const TCellStyle &style)
 {
+    RowReached(row);
     if (Failed())
         return;
     Check(worksheet_write_number(FSheet, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(column - 1), value,
@@ -105,6 +132,7 @@ void TXlsxWriter::WriteNumber(int row, int column, double value, const TCellStyl
 
 void TXlsxWriter::WriteText(int row, int column, const QByteArray &utf8, const TCellStyle &style)
 {
+    RowReached(row);
     if (Failed())
         return;
     const auto r = static_cast<lxw_row_t>(row - 1);
@@ -117,7 +145,7 @@ void TXlsxWriter::WriteText(int row, int column, const QByteArray &utf8, const T
 
 void TXlsxWriter::WriteText(int row, int column, const QString &text, const TCellStyle &style)
 {
-    WriteText(row, column, text.toUtf8(), style);
+    WriteText(row, column, Utf8(text), style);
 }
 
 void TXlsxWriter::WriteBlank(int row, int column, const TCellStyle &style)
@@ -134,7 +162,7 @@ void TXlsxWriter::Merge(int row, int first, int last, const QString &text, const
     if (Failed())
         return;
     const auto r = static_cast<lxw_row_t>(row - 1);
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf8 = Utf8(text);
     Check(worksheet_merge_range(FSheet, r, static_cast<lxw_col_t>(first - 1), r, static_cast<lxw_col_t>(last - 1),
                                 utf8.constData(), Format(style)),
           "Cannot merge cells");

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <tuple>
 
@@ -53,7 +54,8 @@ public:
     bool AddSheet(const QString &name);
     void SetColumn(int column, double width, const TCellStyle &style = {});
     void WriteNumber(int row, int column, double value, const TCellStyle &style = {});
-    // An empty text writes nothing.
+    // An empty text writes nothing. utf8: as Utf8 made it, for texts
+    // written on every row.
     void WriteText(int row, int column, const QByteArray &utf8, const TCellStyle &style = {});
     void WriteText(int row, int column, const QString &text, const TCellStyle &style = {});
     // An empty cell that shows its style (a frame's border).
@@ -64,14 +66,30 @@ public:
     bool Close();
 
     bool Failed() const { return !FError.isEmpty(); }
+
+    // Rows written (over all sheets) and rows expected; asked now and then.
+    // False stops the workbook: every later call does nothing and Close
+    // fails with CancelledMessage.
+    using TProgress = std::function<bool(qint64 rows, qint64 total)>;
+    void SetProgress(TProgress progress, qint64 totalRows);
+    bool WasCancelled() const { return FError == CancelledMessage; }
+    static const QString CancelledMessage;
+    // A text as the workbook's XML may hold it (ExportableText), in UTF-8.
+    static QByteArray Utf8(const QString &text);
+
     const QString &Error() const { return FError; }
 
 private:
     lxw_format *Format(const TCellStyle &style);
     bool Check(int error, const char *what);
+    void RowReached(int row);
 
     lxw_workbook *FWorkbook = nullptr;
     lxw_worksheet *FSheet = nullptr;
     std::map<decltype(TCellStyle{}.Key()), lxw_format *> FFormats;
     QString FError;
+    TProgress FProgress;
+    qint64 FTotalRows = 0;
+    qint64 FRowsWritten = 0;
+    int FLastRow = 0;
 };

@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -157,6 +159,49 @@ TEST_F(BatchExportE2e, PicturesAreWrittenByteForByte)
     EXPECT_EQ(run.Out, QStringLiteral("photo.jpg\nphoto (2).jpg\n"));
     EXPECT_EQ(Read(Path(QStringLiteral("pictures/photo.jpg"))), Picture);
     EXPECT_EQ(Read(Path(QStringLiteral("pictures/photo (2).jpg"))), QByteArray("second"));
+}
+
+// Every output refuses a target it must not write, before any work: the
+// batch file itself, a link to it, a FIFO, a missing folder. Nothing changes.
+TEST_F(BatchExportE2e, UnsafeTargetsAreRefusedAndNothingChanges)
+{
+    const QByteArray batchBytes = Read(File);
+    ASSERT_TRUE(QFile::link(File, Path(QStringLiteral("link.dv7"))));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path(QStringLiteral("fifo"))).constData(), 0600), 0);
+    const QString targets[] = {File, Path(QStringLiteral("link.dv7")), Path(QStringLiteral("fifo")),
+                               Path(QStringLiteral("missing/out"))};
+    const QStringList outputs[] = {{QStringLiteral("export"), QStringLiteral("--csv")},
+                                   {QStringLiteral("export"), QStringLiteral("--xlsx")},
+                                   {QStringLiteral("report"), QStringLiteral("--text")},
+                                   {QStringLiteral("report"), QStringLiteral("--pdf")}};
+    for (const QStringList &output : outputs) {
+        for (const QString &target : targets) {
+            const TCliRun run = Run({output[0], File, output[1], target});
+            EXPECT_EQ(run.ExitCode, 1) << output.join(u' ').toStdString() << ' ' << target.toStdString();
+            EXPECT_TRUE(run.Err.contains(target.endsWith(u"out") ? Path(QStringLiteral("missing")) : target))
+                << run.Err.toStdString();
+        }
+    }
+    EXPECT_EQ(Read(File), batchBytes);
+    EXPECT_TRUE(QFileInfo(Path(QStringLiteral("link.dv7"))).isSymLink());
+    struct stat fifo {};
+    ASSERT_EQ(::stat(QFile::encodeName(Path(QStringLiteral("fifo"))).constData(), &fifo), 0);
+    EXPECT_TRUE(S_ISFIFO(fifo.st_mode));
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("missing"))));
+    for (const QString &name : QDir(Path(QString())).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        EXPECT_FALSE(name.startsWith(u'.')) << "temporary file left behind: " << name.toStdString();
+}
+
+// A picture that cannot be written is named; the others are written anyway.
+TEST_F(BatchExportE2e, PicturesGoOnPastOneThatCannotBeWritten)
+{
+    const QString folder = Path(QStringLiteral("pictures"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/photo.jpg")));
+    const TCliRun run = Run({QStringLiteral("pictures"), File, QStringLiteral("--to"), folder});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("photo.jpg"))) << run.Err.toStdString();
+    EXPECT_EQ(run.Out, QStringLiteral("photo (2).jpg\n"));
+    EXPECT_EQ(Read(folder + QStringLiteral("/photo (2).jpg")), QByteArray("second"));
 }
 
 } // namespace

@@ -9,7 +9,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +139,63 @@ TEST_F(NotesE2e, DownloadGivesEveryBatchTheDefaultNotes)
     ASSERT_EQ(Cli({QStringLiteral("--port"), QStringLiteral("serial:") + sim.Link, QStringLiteral("download"),
                    QStringLiteral("DirectMode"), QStringLiteral("--to"), again}).ExitCode, 0);
     EXPECT_TRUE(TBatchObject(again + QStringLiteral("/DirectMode.dv7")).Notes().isEmpty());
+}
+
+// Ctrl+C while a .doc is converted: the converter and what it started end
+// with the command, its profile folder goes, and the batch is untouched.
+TEST_F(NotesE2e, CtrlCDuringAConversionLeavesNoConverterBehind)
+{
+    ASSERT_TRUE(QDir().mkpath(Path("bin")));
+    Write("bin/soffice", "#!/bin/sh\n"
+                         "printf '%s\\n' \"$1\" > \"$RECORD/profile\"\n"
+                         "/bin/sleep 300 &\n"
+                         "echo $! > \"$RECORD/child\"\n"
+                         "echo $$ > \"$RECORD/self\"\n"
+                         "/bin/sleep 300\n");
+    QFile(Path("bin/soffice")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    Write("report.doc", "a word document");
+    const QByteArray before = BatchBytes();
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), Path("bin"));
+    env.insert(QStringLiteral("RECORD"), Path("."));
+    env.insert(QStringLiteral("GAUGE_CONFIG_ROOT"), Path("config"));
+    env.insert(QStringLiteral("GAUGE_DOCUMENTS_ROOT"), Path("documents"));
+    cli.setProcessEnvironment(env);
+    cli.start(Binary(QStringLiteral("cli/dalvo7-cli")),
+              {QStringLiteral("batch"), QStringLiteral("notes"), Batch, QStringLiteral("--set"), Path("report.doc")});
+    const auto recorded = [this](const char *name) {
+        QFile file(Path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (recorded("self") == 0 && clock.elapsed() < 60000)
+        QThread::msleep(20);
+    ASSERT_GT(recorded("self"), 0) << "the stand-in converter ran";
+    ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    EXPECT_FALSE(cli.exitStatus() == QProcess::NormalExit && cli.exitCode() == 0);
+    const auto ended = [](qint64 pid) {
+        QElapsedTimer wait;
+        wait.start();
+        for (;;) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z "))
+                return true;
+            if (wait.elapsed() > 5000)
+                return false;
+            QThread::msleep(20);
+        }
+    };
+    EXPECT_TRUE(ended(recorded("self")));
+    EXPECT_TRUE(ended(recorded("child")));
+    QFile profile(Path("profile"));
+    ASSERT_TRUE(profile.open(QIODevice::ReadOnly));
+    const QString folder = QUrl(QString::fromUtf8(profile.readAll().trimmed()).section(u'=', 1)).toLocalFile();
+    EXPECT_FALSE(folder.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString();
+    EXPECT_EQ(BatchBytes(), before);
 }
 
 } // namespace

@@ -3,11 +3,14 @@
 #include "base/Settings.h"
 #include "base/UserDialog.h"
 #include "base/ui/ShellWindow.h"
+#include "present/BatchCopy.h"
 #include "present/CsvExport.h"
 #include "present/ExportTarget.h"
 #include "present/SpreadsheetConverter.h"
 #include "present/ReportTextExport.h"
 #include "present/WorkbookExport.h"
+#include "present/ui/BackgroundOutput.h"
+#include "present/ui/ReportCharts.h"
 #include "present/ui/ReportPdf.h"
 #include "present/ui/ReportRun.h"
 #include "present/ui/BatchPageSet.h"
@@ -66,25 +69,61 @@ bool TBatchExportActions::ExportReport(bool pdf)
     const QString target = TExportTarget::Choose(dialog, pdf ? TExportTarget::ekPdf : TExportTarget::ekText,
                                                  report->Batch().BatchName(), settings.ExportDir,
                                                  FMainScreen.CurrentFolder(), false, FViews.Batch()->FileName());
-    if (target.isEmpty())
+    if (target.isEmpty() || !TargetAccepted(target))
         return false;
     dialog.ShowStatus(tr("Exporting data"));
-    bool written = false;
-    bool cancelled = false;
-    QString error;
+    // Chart widgets live on the window's thread: the charts are recorded
+    // here, the pages are written by the worker.
+    TReportCharts charts;
     if (pdf) {
-        TReportPdf writer(*report, TReportData::PrintedNow());
-        writer.SetProgress([&run](int page, int pages) { return run.Progress(page, pages); });
-        written = writer.Write(target);
-        error = writer.LastError();
-    } else {
-        TReportTextExport writer(*report);
-        writer.SetProgress([&run](qint64 step, qint64 total) { return run.Progress(step, total); });
-        written = writer.Write(target, TReportData::PrintedNow());
-        cancelled = writer.WasCancelled();
-        error = writer.LastError();
+        const bool recorded = charts.Record(*report, [&run](int done, int total) {
+            return run.Progress(done, total, QStringLiteral("Preparing chart %1 of %2").arg(done + 1).arg(total));
+        });
+        run.Finish();
+        if (!recorded) {
+            dialog.ShowStatus(tr("Cancelled"));
+            return false;
+        }
     }
-    run.Finish();
+    const QString printed = TReportData::PrintedNow();
+    QString error;
+    TBackgroundOutput output(&FMainScreen, QStringLiteral("Status of data report"), [pdf](qint64 step, qint64 total) {
+        if (total <= 0)
+            return QStringLiteral("Please wait...");
+        return pdf ? QStringLiteral("Page %1 of %2").arg(step + 1).arg(total)
+                   : QStringLiteral("Export row %1 of %2").arg(step).arg(total);
+    });
+    const bool written = output.Run([&](const TBackgroundOutput::TProgress &progress) {
+        if (pdf) {
+            TReportPdf writer(*report, printed);
+            writer.SetCharts(&charts);
+            writer.SetProgress([&progress](int page, int pages) { return progress(page, pages); });
+            const bool ok = writer.Write(target);
+            error = writer.LastError();
+            return ok;
+        }
+        TReportTextExport writer(*report);
+        writer.SetProgress(progress);
+        const bool ok = writer.Write(target, printed);
+        error = writer.LastError();
+        return ok;
+    });
+    return Finished(written, output.Cancelled(), error, target);
+}
+
+// Refused targets are refused before any work, with the reason.
+bool TBatchExportActions::TargetAccepted(const QString &target)
+{
+    const QString problem = TExportTarget::Problem(target, FViews.Batch() ? FViews.Batch()->FileName() : QString());
+    if (problem.isEmpty())
+        return true;
+    FMainScreen.Dialog().ShowMessage(problem);
+    return false;
+}
+
+bool TBatchExportActions::Finished(bool written, bool cancelled, const QString &error, const QString &target)
+{
+    IUserDialog &dialog = FMainScreen.Dialog();
     if (cancelled) {
         dialog.ShowStatus(tr("Cancelled"));
         return false;
@@ -130,27 +169,33 @@ bool TBatchExportActions::Export(bool workbook)
     const QString target = TExportTarget::Choose(
         dialog, workbook ? TExportTarget::ekWorkbook : TExportTarget::ekCsv, batch->BatchName(), settings.ExportDir,
         FMainScreen.CurrentFolder(), !TSpreadsheetConverter::Program().isEmpty());
-    if (target.isEmpty())
+    if (target.isEmpty() || !TargetAccepted(target))
         return false;
     dialog.ShowStatus(tr("Exporting data"));
     const TProgramInfo &info = FMainScreen.Info();
     const TBatchViewOptions options = TBatchViewOptions::From(info.Edition(), info.Brand(), settings);
+    const TWorkbookContent content = TWorkbookContent::From(settings);
+    const TCsvOptions csv = TCsvOptions::From(settings);
+    // The worker reads a copy: nothing the window does meanwhile can change or free it.
+    const std::unique_ptr<const TBatchObject> copy = CopyOfBatch(*batch);
     QString error;
-    bool written = false;
-    if (workbook) {
-        TWorkbookExport exporter(*batch, options, TWorkbookContent::From(settings));
-        written = exporter.Write(target);
+    TBackgroundOutput output(&FMainScreen, QStringLiteral("Status of data export"), [](qint64 step, qint64 total) {
+        return total > 0 ? QStringLiteral("Export reading %1 of %2").arg(step).arg(total)
+                         : QStringLiteral("Please wait...");
+    });
+    const bool written = output.Run([&](const TBackgroundOutput::TProgress &progress) {
+        if (workbook) {
+            TWorkbookExport exporter(*copy, options, content);
+            exporter.SetProgress(progress);
+            const bool ok = exporter.Write(target);
+            error = exporter.LastError();
+            return ok;
+        }
+        TCsvExport exporter(*copy, options, csv);
+        exporter.SetProgress(progress);
+        const bool ok = exporter.Write(target);
         error = exporter.LastError();
-    } else {
-        TCsvExport exporter(*batch, options, TCsvOptions::From(settings));
-        written = exporter.Write(target);
-        error = exporter.LastError();
-    }
-    if (!written) {
-        dialog.ShowStatus(QString());
-        dialog.ShowMessage(error.isEmpty() ? tr("The export to %1 failed.").arg(target) : error);
-        return false;
-    }
-    Completed(target);
-    return true;
+        return ok;
+    });
+    return Finished(written, output.Cancelled(), error, target);
 }

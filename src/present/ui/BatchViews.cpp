@@ -148,8 +148,10 @@ void TBatchViews::EnableActions(bool batchShown, const QString &path)
         QFileInfo(path).suffix().compare(FMainScreen.Info().BatchExtension(), Qt::CaseInsensitive) == 0;
     FMainScreen.Action(QStringLiteral("ActionBatchImport"))->setEnabled(batchShown && ownExtension);
     FMainScreen.Action(QStringLiteral("FileSaveAs1"))->setEnabled(batchShown);
-    FExports->EnableActions(batchShown);
-    FPrint->EnableAction(batchShown);
+    // A file that did not load shows an empty batch: nothing of it is worth printing or exporting.
+    const bool readable = batchShown && FBatch && !FBatch->FileRejected();
+    FExports->EnableActions(readable);
+    FPrint->EnableAction(readable);
 }
 
 QString TBatchViews::BatchFilter() const

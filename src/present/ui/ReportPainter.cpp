@@ -1,38 +1,22 @@
 #include "present/ui/ReportPainter.h"
 
 #include "present/DistributionPie.h"
-#include "present/HistogramData.h"
-#include "present/RtfReader.h"
-#include "present/ui/DistributionPieChart.h"
-#include "present/ui/HistogramChart.h"
-#include "present/ui/RichTextDocument.h"
-#include "present/ui/TrendChart.h"
+#include "present/ui/ReportCharts.h"
+#include "present/ui/ReportDocument.h"
 #include "store/batch/BatchObject.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
-#include <QChart>
 #include <QFile>
 #include <QFontMetricsF>
-#include <QGraphicsLayout>
-#include <QGraphicsScene>
 #include <QImageReader>
-#include <QLegend>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-// Charts are laid out at this size in pixels and scaled onto the page, so
-// their fonts and lines keep the proportions of the views.
-constexpr QSize ChartPixels(900, 380);
-constexpr QSize PiePixels(260, 200);
 constexpr qreal ChartHeightMm = 80;
 constexpr qreal PieShare = 0.27;
 constexpr qreal LeftColumnShare = 0.41;
@@ -49,20 +33,6 @@ constexpr qreal NumberShare = 0.10;
 constexpr qreal ValueShare = 0.17;
 constexpr qreal SystemShare = 0.20;
 constexpr qreal LimitShare = 0.08;
-
-void RenderChart(QPainter &painter, QChartView &view, QSize pixels, const QRectF &target)
-{
-    QChart *chart = view.chart();
-    chart->setAnimationOptions(QChart::NoAnimation);
-    chart->setBackgroundRoundness(0);
-    chart->resize(pixels);
-    if (chart->layout())
-        chart->layout()->activate();
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    view.scene()->render(&painter, target, QRectF(QPointF(0, 0), pixels), Qt::KeepAspectRatio);
-    painter.restore();
-}
 
 QImage ReadImage(QIODevice &device, QSize (*sizeRule)(QSize))
 {
@@ -107,7 +77,7 @@ QColor SignColour(const QString &sign)
 } // namespace
 
 TReportPainter::TReportPainter(const TReportData &report, const QString &printed)
-    : FReport(report), FPrinted(printed)
+    : FReport(report), FPrinted(printed), FOwnCharts(std::make_unique<TReportCharts>()), FCharts(FOwnCharts.get())
 {
     const bool compact = report.Template() == rtCompact;
     FBodyFont = QFont(QStringLiteral("DejaVu Sans"));
@@ -125,6 +95,11 @@ TReportPainter::TReportPainter(const TReportData &report, const QString &printed
 }
 
 TReportPainter::~TReportPainter() = default;
+
+void TReportPainter::SetCharts(const TReportCharts *charts)
+{
+    FCharts = charts ? charts : FOwnCharts.get();
+}
 
 int TReportPainter::Layout(QPagedPaintDevice &device)
 {
@@ -183,9 +158,7 @@ void TReportPainter::AddCover()
     if (!FReport.SectionVisible(QStringLiteral("SectionNotes")))
         return;
     FBands.emplace_back(TReportBand::bkHeading, P("ReportNotesTitle"));
-    auto document = std::make_unique<QTextDocument>();
-    LoadRichTextDocument(*document, TRtfReader::Read(FReport.RtfNotes()).Text);
-    AddDocument(document.release());
+    AddDocument(FReport.Notes());
 }
 
 void TReportPainter::AddOverview()
@@ -212,35 +185,22 @@ void TReportPainter::AddOverview()
         calibration.Fields.emplace_back(P("ReportOVLabelCalPoint"), QString());
     FBands.push_back(calibration);
     if (points) {
-        auto document = std::make_unique<QTextDocument>();
-        LoadRichTextDocument(*document, FReport.CalPoints());
-        AddDocument(document.release(), FieldIndentMm + FieldLabelMm);
+        AddDocument(FReport.CalPoints(), FieldIndentMm + FieldLabelMm);
     }
 }
 
-void TReportPainter::AddDocument(QTextDocument *document, qreal indentMm)
+void TReportPainter::AddDocument(const TRichText &text, qreal indentMm)
 {
-    document->setDefaultFont(FBodyFont);
-    document->documentLayout()->setPaintDevice(FDevice);
-    document->setDocumentMargin(0);
-    document->setTextWidth(FBody.width() - Mm(indentMm));
-    std::vector<TLine> lines;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        const QTextLayout *layout = block.layout();
-        const qreal top = document->documentLayout()->blockBoundingRect(block).top();
-        for (int i = 0; layout && i < layout->lineCount(); ++i) {
-            const QTextLine line = layout->lineAt(i);
-            lines.push_back({top + line.y(), line.height()});
-        }
-    }
-    // The bands of a line reach to the next line, so block spacing travels along.
+    auto document = std::make_unique<TReportDocument>(text, FBodyFont, FDevice, FBody.width() - Mm(indentMm));
+    // The bands of a line reach to the next line, so paragraph spacing travels along.
+    std::vector<TReportDocument::TLine> lines = document->Lines();
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
         lines[i].Height = std::max(lines[i].Height, lines[i + 1].Top - lines[i].Top);
     TReportBand band{TReportBand::bkDocument};
     band.Indent = Mm(indentMm);
     band.Index = static_cast<int>(FDocuments.size());
     band.Count = static_cast<int>(lines.size());
-    FDocuments.emplace_back(document);
+    FDocuments.push_back(std::move(document));
     FDocumentLines.push_back(std::move(lines));
     if (band.Count > 0)
         FBands.push_back(band);
@@ -305,9 +265,7 @@ void TReportPainter::AddCompact()
         AddOverview();
     if (visible("SectionNotes")) {
         FBands.emplace_back(TReportBand::bkHeading, P("ReportNotesTitle"));
-        auto document = std::make_unique<QTextDocument>();
-        LoadRichTextDocument(*document, TRtfReader::Read(FReport.RtfNotes()).Text);
-        AddDocument(document.release());
+        AddDocument(FReport.Notes());
     }
     if (visible("SectionStats"))
         AddStatistics();
@@ -612,13 +570,9 @@ void TReportPainter::PaintDocument(QPainter &painter, const TReportBand &band, c
 {
     const auto &lines = FDocumentLines[static_cast<std::size_t>(band.Index)];
     const qreal top = lines[static_cast<std::size_t>(band.First)].Top;
-    QTextDocument &document = *FDocuments[static_cast<std::size_t>(band.Index)];
-    painter.translate(rect.left() + band.Indent, rect.top() - top);
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = QRectF(0, top, rect.width() - band.Indent, rect.height());
-    context.palette.setColor(QPalette::Text, Qt::black);
-    painter.setClipRect(context.clip);
-    document.documentLayout()->draw(&painter, context);
+    painter.setClipRect(QRectF(rect.left() + band.Indent, rect.top(), rect.width() - band.Indent, rect.height()));
+    FDocuments[static_cast<std::size_t>(band.Index)]->Draw(painter, QPointF(rect.left() + band.Indent, rect.top() - top),
+                                                           band.First, band.Count);
 }
 
 void TReportPainter::PaintStatistics(QPainter &painter, int series, const QRectF &rect) const
@@ -665,11 +619,8 @@ void TReportPainter::PaintStatistics(QPainter &painter, int series, const QRectF
     if (!FReport.SectionVisible(QStringLiteral("SectionDistributionOfReadingsNum")))
         return;
     const TDistributionPie pie(FReport.Batch().Series(series));
-    TDistributionPieChart chart(pie);
-    // The slice texts go below the pie, where they have its whole width.
-    chart.chart()->legend()->hide();
     const QRectF pieArea(rect.right() - pieWidth, rect.top() + titleHeight, pieWidth, Mm(PieHeightMm));
-    RenderChart(painter, chart, PiePixels, pieArea);
+    FCharts->Draw(painter, FReport, TReportCharts::ckPie, series, pieArea);
     painter.setFont(FSmallFont);
     const qreal mark = Mm(2.2);
     qreal legendY = pieArea.bottom() + Mm(1);
@@ -689,20 +640,7 @@ void TReportPainter::PaintChart(QPainter &painter, const TReportBand &band, cons
     painter.drawText(QRectF(rect.left(), rect.top(), rect.width(), FLine * 1.4), Qt::AlignLeft | Qt::AlignVCenter,
                      trend ? FReport.TrendName(band.Index) : FReport.HistoName(band.Index));
     const QRectF target(rect.left(), rect.top() + FLine * 1.5, rect.width(), Mm(ChartHeightMm));
-    const TBatchObject &batch = FReport.Batch();
-    const TStatData &series = batch.Series(band.Index);
-    const bool limitLines = batch.CalTypeNumber() > 0;
-    if (trend) {
-        TTrendChart chart(series, FReport.Options().Format, limitLines);
-        chart.chart()->resize(ChartPixels);
-        chart.chart()->layout()->activate();
-        chart.ReduceToPlotWidth();
-        RenderChart(painter, chart, ChartPixels, target);
-    } else {
-        const THistogramData data(series, FReport.Options().Format);
-        THistogramChart chart(data, limitLines);
-        RenderChart(painter, chart, ChartPixels, target);
-    }
+    FCharts->Draw(painter, FReport, trend ? TReportCharts::ckTrend : TReportCharts::ckHistogram, band.Index, target);
 }
 
 void TReportPainter::PaintPicture(QPainter &painter, int index, const QRectF &rect) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "present/ReportData.h"
+#include "present/ui/ReportDocument.h"
 
 #include <QFont>
 #include <QRectF>
@@ -13,7 +14,7 @@
 
 class QPagedPaintDevice;
 class QPainter;
-class QTextDocument;
+class TReportCharts;
 
 // A horizontal strip of a report page: a title, a table of fields, lines of
 // a rich-text document, a series' statistics, a chart, a picture or rows of
@@ -55,6 +56,10 @@ public:
     TReportPainter(const TReportData &report, const QString &printed);
     ~TReportPainter();
 
+    // Charts recorded beforehand (TReportCharts::Record), which lets the
+    // report be painted off the window's thread; without them the charts
+    // are made while painting. Not owned; null: none.
+    void SetCharts(const TReportCharts *charts);
     // Lays the pages out for the device; returns the page count.
     int Layout(QPagedPaintDevice &device);
     int PageCount() const { return static_cast<int>(FPages.size()); }
@@ -63,12 +68,6 @@ public:
     bool Paint(QPainter &painter, QPagedPaintDevice &device, const TProgress &progress = {});
 
 private:
-    struct TLine
-    {
-        qreal Top = 0;
-        qreal Height = 0;
-    };
-
     void BuildBands();
     void AddCover();
     void AddOverview();
@@ -77,7 +76,7 @@ private:
     void AddPictures();
     void AddReadings(int connection);
     void AddCompact();
-    void AddDocument(QTextDocument *document, qreal indentMm = 0);
+    void AddDocument(const TRichText &text, qreal indentMm = 0);
     void Place(const TReportBand &band);
     void NewPage();
     qreal SpaceLeft() const { return FBody.height() - FUsed; }
@@ -113,7 +112,10 @@ private:
     qreal FUsed = 0;
     std::vector<TReportBand> FBands;
     std::vector<std::vector<TReportBand>> FPages;
-    std::vector<std::unique_ptr<QTextDocument>> FDocuments;
-    std::vector<std::vector<TLine>> FDocumentLines;
+    std::vector<std::unique_ptr<TReportDocument>> FDocuments;
+    // The documents' lines, each reaching down to the next.
+    std::vector<std::vector<TReportDocument::TLine>> FDocumentLines;
     QPagedPaintDevice *FDevice = nullptr;
+    std::unique_ptr<TReportCharts> FOwnCharts;
+    const TReportCharts *FCharts;
 };

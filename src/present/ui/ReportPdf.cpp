@@ -1,5 +1,6 @@
 #include "present/ui/ReportPdf.h"
 
+#include "present/ExportTarget.h"
 #include "present/ReportData.h"
 #include "store/batch/BatchObject.h"
 
@@ -49,6 +50,11 @@ QByteArray TReportPdf::XmpMetadata(const QString &title, const QString &author)
 
 bool TReportPdf::Write(const QString &fileName)
 {
+    FError = FReport.Problem();
+    if (FError.isEmpty())
+        FError = TExportTarget::Problem(fileName, FReport.SourceFile());
+    if (!FError.isEmpty())
+        return false;
     // The PDF engine writes into the open device and leaves it open, so the
     // save file sees every failed write and replaces the target only on commit.
     QSaveFile file(fileName);
@@ -65,6 +71,7 @@ bool TReportPdf::Write(const QString &fileName)
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(18, 14, 14, 12),
                                      QPageLayout::Millimeter));
     TReportPainter painter(FReport, FPrinted);
+    painter.SetCharts(FCharts);
     FPageCount = painter.Layout(writer);
     QPainter device;
     if (!device.begin(&writer)) {

@@ -20,6 +20,9 @@ public:
     TReportPdf(const TReportData &report, const QString &printed);
 
     void SetProgress(TReportPainter::TProgress progress) { FProgress = std::move(progress); }
+    // Charts recorded on the window's thread, so that Write may run on
+    // another (TReportPainter::SetCharts).
+    void SetCharts(const TReportCharts *charts) { FCharts = charts; }
     bool Write(const QString &fileName);
     const QString &LastError() const { return FError; }
     int PageCount() const { return FPageCount; }
@@ -31,6 +34,7 @@ private:
     const TReportData &FReport;
     QString FPrinted;
     TReportPainter::TProgress FProgress;
+    const TReportCharts *FCharts = nullptr;
     QString FError;
     int FPageCount = 0;
 };

@@ -26,6 +26,8 @@ void TReportPrintAction::EnableAction(bool batchShown)
 bool TReportPrintAction::PrintReport(const TReportData &report, QPrinter &printer, const QString &printed,
                                      const TReportPainter::TProgress &progress)
 {
+    if (!report.Problem().isEmpty())
+        return false;
     TReportPainter painter(report, printed);
     painter.Layout(printer);
     QPainter device;

@@ -32,15 +32,15 @@ const TReportData *TReportRun::Prepare(TReportOutput output)
     const TProgramInfo &info = FMainScreen.Info();
     FReport = std::make_unique<TReportData>(*batch, TBatchViewOptions::From(info.Edition(), info.Brand(), settings),
                                             TReportSettings::From(settings), output);
-    if (FReport->IsEmpty()) {
-        dialog.ShowMessage(TReportData::EmptyReportMessage);
+    if (const QString problem = FReport->Problem(); !problem.isEmpty()) {
+        dialog.ShowMessage(problem);
         FReport.reset();
         return nullptr;
     }
     return FReport.get();
 }
 
-bool TReportRun::Progress(qint64 step, qint64 total)
+bool TReportRun::Progress(qint64 step, qint64 total, const QString &label)
 {
     if (!FProgress) {
         // Shown at once and modal: the person's input stays out until the report is done.
@@ -55,7 +55,8 @@ bool TReportRun::Progress(qint64 step, qint64 total)
     }
     FProgress->setMaximum(static_cast<int>(std::min<qint64>(total, INT_MAX)));
     FProgress->setValue(static_cast<int>(std::min<qint64>(step, INT_MAX)));
-    FProgress->setLabelText(FReport && FReport->Output() == roText
+    FProgress->setLabelText(!label.isEmpty() ? label
+                            : FReport && FReport->Output() == roText
                                 ? QStringLiteral("Export row %1 of %2").arg(step).arg(total)
                                 : QStringLiteral("Print page %1").arg(step + 1));
     return !FProgress->wasCanceled();

@@ -24,7 +24,8 @@ public:
     // when every page of the report is dropped.
     const TReportData *Prepare(TReportOutput output);
     // Progress of the drawing or writing; false when the person cancelled.
-    bool Progress(qint64 step, qint64 total);
+    // label: instead of the page or row text.
+    bool Progress(qint64 step, qint64 total, const QString &label = QString());
     void Finish();
 
 private:

@@ -46,8 +46,7 @@ TRichListStyle RichListStyle(QTextListFormat::Style style)
 QTextBlockFormat BlockFormat(const TRichParagraph &p)
 {
     QTextBlockFormat format;
-    static const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignJustify};
-    format.setAlignment(alignments[p.Alignment]);
+    format.setAlignment(AlignmentOf(p.Alignment));
     format.setProperty(LeftTwipsProperty, p.LeftIndent);
     format.setProperty(RightTwipsProperty, p.RightIndent);
     format.setProperty(FirstTwipsProperty, p.FirstIndent);
@@ -56,22 +55,6 @@ QTextBlockFormat BlockFormat(const TRichParagraph &p)
         format.setLeftMargin(p.LeftIndent / TwipsPerPixel);
         format.setTextIndent(p.FirstIndent / TwipsPerPixel);
     }
-    return format;
-}
-
-QTextCharFormat CharFormat(const TRichCharFormat &f)
-{
-    QTextCharFormat format;
-    format.setFontWeight(f.Bold ? QFont::Bold : QFont::Normal);
-    format.setFontItalic(f.Italic);
-    format.setFontUnderline(f.Underline);
-    format.setFontStrikeOut(f.Strike);
-    if (!f.FontFamily.isEmpty())
-        format.setFontFamilies({f.FontFamily});
-    if (f.HalfPoints > 0)
-        format.setFontPointSize(f.HalfPoints / 2.0);
-    if (f.HasColor)
-        format.setForeground(QColor::fromRgb(f.Color));
     return format;
 }
 
@@ -104,6 +87,28 @@ int Twips(const QTextBlockFormat &format, int property, double pixels, bool from
 
 } // namespace
 
+Qt::Alignment AlignmentOf(TRichAlignment alignment)
+{
+    static const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignJustify};
+    return alignments[alignment];
+}
+
+QTextCharFormat TextCharFormatOf(const TRichCharFormat &f)
+{
+    QTextCharFormat format;
+    format.setFontWeight(f.Bold ? QFont::Bold : QFont::Normal);
+    format.setFontItalic(f.Italic);
+    format.setFontUnderline(f.Underline);
+    format.setFontStrikeOut(f.Strike);
+    if (!f.FontFamily.isEmpty())
+        format.setFontFamilies({f.FontFamily});
+    if (f.HalfPoints > 0)
+        format.setFontPointSize(f.HalfPoints / 2.0);
+    if (f.HasColor)
+        format.setForeground(QColor::fromRgb(f.Color));
+    return format;
+}
+
 void LoadRichTextDocument(QTextDocument &document, const TRichText &text)
 {
     document.clear();
@@ -131,7 +136,7 @@ void LoadRichTextDocument(QTextDocument &document, const TRichText &text)
             }
         }
         for (const TRichRun &run : p.Runs)
-            cursor.insertText(run.Text, CharFormat(run.Format));
+            cursor.insertText(run.Text, TextCharFormatOf(run.Format));
     }
     cursor.endEditBlock();
 }

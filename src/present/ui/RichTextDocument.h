@@ -2,6 +2,9 @@
 
 #include "present/RichText.h"
 
+#include <Qt>
+
+class QTextCharFormat;
 class QTextDocument;
 
 // The notes' rich text in a QTextDocument, the editor's model, and back.
@@ -12,3 +15,6 @@ class QTextDocument;
 // left to the caller.
 void LoadRichTextDocument(QTextDocument &document, const TRichText &text);
 TRichText RichTextOfDocument(const QTextDocument &document);
+// A paragraph's alignment and a run's character format as Qt's text classes take them.
+Qt::Alignment AlignmentOf(TRichAlignment alignment);
+QTextCharFormat TextCharFormatOf(const TRichCharFormat &format);

@@ -119,6 +119,9 @@ void TTrendChart::showEvent(QShowEvent *event)
 void TTrendChart::ReduceToPlotWidth()
 {
     FReduceTimer.stop();
+    // A series without values has no line to reduce.
+    if (!FReadings)
+        return;
     const int width = static_cast<int>(std::ceil(chart()->plotArea().width()));
     if (width < 1 || width == FReducedWidth)
         return;

@@ -149,7 +149,7 @@ TQelLoadResult TQelBinaryStreamData::LoadFromFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw EQelBinaryError(
-            QStringLiteral("Datei \"%1\" kann nicht geöffnet werden. %2").arg(path, file.errorString()));
+            QStringLiteral("Cannot open the file \"%1\". %2").arg(path, file.errorString()));
     return LoadFromStream(file);
 }
 
@@ -177,9 +177,9 @@ void TQelBinaryStreamData::SaveToFile(const QString &path) const
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw EQelBinaryError(
-            QStringLiteral("Datei \"%1\" kann nicht erstellt werden. %2").arg(path, file.errorString()));
+            QStringLiteral("Cannot create the file \"%1\". %2").arg(path, file.errorString()));
     SaveToStream(file);
     if (!file.commit())
         throw EQelBinaryError(
-            QStringLiteral("Datei \"%1\" kann nicht geschrieben werden. %2").arg(path, file.errorString()));
+            QStringLiteral("Cannot write the file \"%1\". %2").arg(path, file.errorString()));
 }

@@ -39,7 +39,7 @@ namespace {
 
 [[noreturn]] void ThrowConvert(const QString &text, const char *what)
 {
-    throw EQelConvertError(QStringLiteral("'%1' ist kein gültiger %2").arg(text, QLatin1String(what)));
+    throw EQelConvertError(QStringLiteral("'%1' is not a valid %2").arg(text, QLatin1String(what)));
 }
 
 QString DateTimeFormat(const QLocale &locale)
@@ -77,7 +77,7 @@ void TQelBinaryInteger<TValue>::SetAsText(const QString &text)
         if (ok && value <= std::numeric_limits<TValue>::max())
             return this->SetValue(static_cast<TValue>(value));
     }
-    ThrowConvert(text, "Integerwert");
+    ThrowConvert(text, "integer value");
 }
 
 template <class TValue>
@@ -193,7 +193,7 @@ void TQelBinaryBoolean::SetAsText(const QString &text)
     bool ok = false;
     const double number = word.toDouble(&ok);
     if (!ok)
-        ThrowConvert(text, "Boolescher Wert");
+        ThrowConvert(text, "Boolean value");
     SetValue(number != 0);
 }
 
@@ -213,7 +213,7 @@ void TQelBinaryCurrency::SetAsDouble(double value)
 {
     const double scaled = std::nearbyint(value * Scale);
     if (!(std::fabs(scaled) < 9.2233720368547758e18))
-        throw EQelConvertError(QStringLiteral("Gleitkommaüberlauf"));
+        throw EQelConvertError(QStringLiteral("Floating-point overflow"));
     SetValue(static_cast<qint64>(scaled));
 }
 
@@ -243,7 +243,7 @@ void TQelBinaryCurrency::SetAsText(const QString &input)
         return std::all_of(s.begin(), s.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
     };
     if ((whole.isEmpty() && fraction.isEmpty()) || !digitsOnly(whole) || !digitsOnly(fraction) || whole.size() > 15)
-        ThrowConvert(input, "Währungswert");
+        ThrowConvert(input, "currency value");
     // At most 15 integer digits, so the scaled magnitude fits in 64 bits unsigned.
     quint64 scaled = (whole.isEmpty() ? 0 : whole.toULongLong()) * Scale;
     scaled += (fraction + QStringLiteral("0000")).left(4).toULongLong();
@@ -258,7 +258,7 @@ void TQelBinaryCurrency::SetAsText(const QString &input)
     }
     const quint64 limit = negative ? quint64(1) << 63 : (quint64(1) << 63) - 1;
     if (scaled > limit)
-        ThrowConvert(input, "Währungswert");
+        ThrowConvert(input, "currency value");
     SetValue(negative ? static_cast<qint64>(quint64(0) - scaled) : static_cast<qint64>(scaled));
 }
 
@@ -298,7 +298,7 @@ void TQelBinaryDateTime::SetAsText(const QString &text)
     if (!dateTime.isValid())
         dateTime = QDateTime::fromString(trimmed, Qt::ISODate);
     if (!dateTime.isValid())
-        ThrowConvert(text, "Datums- und Zeitwert");
+        ThrowConvert(text, "date and time value");
     SetValue(DaysFromDateTime(dateTime));
 }
 
@@ -342,7 +342,7 @@ void TQelBinaryReal48::SetValue(double value)
 {
     double rounded = 0;
     if (!Real48FromDouble(value, rounded))
-        throw EQelConvertError(QStringLiteral("Gleitkommaüberlauf"));
+        throw EQelConvertError(QStringLiteral("Floating-point overflow"));
     TQelBinaryFloat<double>::SetValue(rounded);
 }
 

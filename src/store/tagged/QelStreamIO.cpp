@@ -182,7 +182,7 @@ void TQelStreamWriter::WriteToDevice(const char *data, qint64 size)
     while (size > 0) {
         const qint64 n = m_device.write(data, size);
         if (n <= 0)
-            throw EQelBinaryError(QStringLiteral("Stream-Schreibfehler: %1").arg(m_device.errorString()));
+            throw EQelBinaryError(QStringLiteral("Stream write error: %1").arg(m_device.errorString()));
         data += n;
         size -= n;
     }

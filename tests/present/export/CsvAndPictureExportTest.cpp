@@ -1,4 +1,5 @@
 #include "ExportFixture.h"
+#include "StrictXml.h"
 
 #include "present/CsvExport.h"
 #include "present/PictureExport.h"
@@ -112,6 +113,30 @@ TEST_F(CsvExportTest, FileIsReplacedOnlyWhenWritten)
     QFile file(dir.filePath(QStringLiteral("out.csv")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()), QStringLiteral("Number,Reading,Unit,System,OOT,Notes\r\n1,10,um,,,\r\n"));
+}
+
+// Code points XML 1.0 forbids (as a damaged file or a paste may bring them)
+// keep the workbook well-formed, and the CSV file carries the same text.
+TEST_F(CsvExportTest, CodePointsXmlForbidsBecomeTheSameReplacementEverywhere)
+{
+    const QString hostile = QStringLiteral("a") + QChar(0xFFFF) + QChar(0xFFFE) + QChar(0xD800) + QChar(0x01)
+                            + QStringLiteral("b\tc") + QString::fromUcs4(U"\U0001F600");
+    const QString replaced = QStringLiteral("a\uFFFD\uFFFD\uFFFD\uFFFDb\tc") + QString::fromUcs4(U"\U0001F600");
+    batch->SetText(TBatchObject::tfBatchName, hostile);
+    AddReadings({{100}, {200}});
+    AddNote('M', 1, hostile);
+    batch->SetNotes(QByteArrayLiteral("{\\rtf1\\ansi x\\u-1?y\\u-2?z\\par}"));
+    const TWorkbookReader book = Export();
+    EXPECT_EQ(MalformedXmlParts(Path()).toStdString(), "");
+    int found = 0;
+    for (const TWorkbookReader::TSheet &sheet : book.Sheets()) {
+        for (const TWorkbookReader::TCell &cell : sheet.Cells) {
+            found += cell.Text == replaced;
+            EXPECT_FALSE(cell.Text.contains(QChar(0xFFFF))) << sheet.Name.toStdString();
+        }
+    }
+    EXPECT_EQ(found, 2) << "the batch name on the overview and the reading's note";
+    EXPECT_TRUE(Csv().contains(replaced.toUtf8()));
 }
 
 TEST(PictureExport, NamesLoseTheirFolderPart)

@@ -52,6 +52,14 @@ TEST(RtfWriter, WrittenNotesReadBackUnchanged)
               (QStringList{"\u2022 Punkt", "1. Punkt", "\ta. Punkt", "A. Punkt", "i. Punkt"}));
 }
 
+// Numbered lists carry their start number; readers that lack it count from 0.
+TEST(RtfWriter, NumberedListsSayWhereTheyStart)
+{
+    const QByteArray rtf = TRtfWriter::Write(EveryFormat());
+    EXPECT_EQ(rtf.count("\\pnstart1"), 5) << "the five numbered items, not the bullets";
+    EXPECT_EQ(rtf.count("\\pnlvlblt\\pnf0\\pnindent0{"), 2) << rtf.toStdString();
+}
+
 TEST(RtfWriter, WritesAWindows1252DocumentWithUnicodeFallbacks)
 {
     TRichText text;

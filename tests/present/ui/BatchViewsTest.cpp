@@ -156,6 +156,24 @@ TEST_F(BatchViewsTest, SelectingABatchShowsItsPagesAndSeriesTabs)
     EXPECT_FALSE(Pages()->isVisibleTo(main.get()));
 }
 
+// A file that did not load offers nothing to print or export.
+TEST_F(BatchViewsTest, FileThatDidNotLoadCannotBePrintedOrExported)
+{
+    const QString damaged = dir.filePath(QStringLiteral("damaged.dv7"));
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a batch at all");
+    file.close();
+    const char *outputs[] = {"PrintDlg1", "ActionExportPDF", "ActionTextExport", "ActionExcelExport", "ActionCsvExport"};
+    Show(batchPath);
+    for (const char *action : outputs)
+        EXPECT_TRUE(main->Action(QString::fromLatin1(action))->isEnabled()) << action;
+    Show(damaged);
+    EXPECT_TRUE(dialog.messages.contains(TBatchObject::UnknownFormatMessage)) << dialog.messages.join(u'|').toStdString();
+    for (const char *action : outputs)
+        EXPECT_FALSE(main->Action(QString::fromLatin1(action))->isEnabled()) << action;
+}
+
 TEST_F(BatchViewsTest, LoneSeriesShowsItsPagesWithoutSeriesTabs)
 {
     const QString path = dir.filePath(QStringLiteral("one.dv7"));

@@ -7,8 +7,11 @@
 #include "store/batch/BatchObject.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QProgressDialog>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace {
 
@@ -122,6 +125,49 @@ TEST_F(ExportActionsTest, FailedOrEmptyReportSaysSo)
     EXPECT_EQ(dialog.messages.value(3), TReportData::EmptyReportMessage);
     EXPECT_EQ(dialog.saveFiles.size(), 1) << "no file is asked for an empty report";
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("never.pdf"))));
+}
+
+// A long PDF export leaves the window's event loop running (a timer goes
+// on firing while the pages are written), and Esc in its progress window
+// stops it with the target as it was.
+TEST_F(ExportActionsTest, LongExportLeavesTheWindowAnsweringAndEscCancelsIt)
+{
+    {
+        TBatchObject batch(batchPath);
+        for (int i = 0; i < 50000; ++i)
+            batch.Series(0).AddReading(100 + i % 50, true, 1);
+        batch.CalcStatistics();
+        ASSERT_TRUE(batch.Save());
+    }
+    Show();
+    const QString target = dir.filePath(QStringLiteral("long.pdf"));
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the old report");
+    }
+    dialog.saveFiles = {target};
+    // Ticks counted while the worker writes pages; Esc once the window has answered a while.
+    int ticks = 0;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&ticks, &tick] {
+        auto *progress = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        if (!progress || !progress->labelText().startsWith(QStringLiteral("Page ")))
+            return;
+        if (++ticks == 30) {
+            QTest::keyClick(progress, Qt::Key_Escape);
+            tick.stop();
+        }
+    });
+    tick.start();
+    Action("ActionExportPDF")->trigger();
+    EXPECT_EQ(ticks, 30) << "the event loop ran while the pages were written";
+    EXPECT_EQ(dialog.statuses.value(dialog.statuses.size() - 1), QStringLiteral("Cancelled"));
+    EXPECT_TRUE(dialog.messages.isEmpty()) << dialog.messages.join(u'\n').toStdString();
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("the old report"));
 }
 
 TEST_F(ExportActionsTest, PictureExportWritesTheStoredBytes)

@@ -6,6 +6,7 @@
 #include "present/ReportData.h"
 #include "present/ReportTextExport.h"
 #include "present/StatisticsTexts.h"
+#include "present/ui/ReportCharts.h"
 #include "present/ui/ReportPdf.h"
 #include "present/ui/ReportPrintAction.h"
 
@@ -14,6 +15,7 @@
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
+#include <thread>
 #include <QtEndian>
 
 
@@ -156,6 +158,28 @@ TEST_F(ReportOutputTest, PdfShowsBatchStatisticsAndSignedReadings)
     const QByteArray bytes = FileBytes(pdf);
     EXPECT_TRUE(bytes.contains("<dc:creator><rdf:Seq><rdf:li>R. Ostrander</rdf:li>"));
     EXPECT_TRUE(bytes.contains("<pdf:Producer>Korventhalium</pdf:Producer>"));
+}
+
+// Charts recorded on the window's thread let a worker write the PDF; it
+// reads as the one whose charts were drawn while painting.
+TEST_F(ReportOutputTest, RecordedChartsLetAWorkerWriteTheSameReport)
+{
+    const auto report = Report();
+    const QString drawn = WritePdf(*report, QStringLiteral("drawn.pdf"));
+    TReportCharts charts;
+    ASSERT_TRUE(charts.Record(*report));
+    bool written = false;
+    std::thread worker([&] {
+        TReportPdf writer(*report, QStringLiteral("13.12.2026 10:00"));
+        writer.SetCharts(&charts);
+        written = writer.Write(Path(QStringLiteral("recorded.pdf")));
+    });
+    worker.join();
+    ASSERT_TRUE(written);
+    const QString text = PdfText(Path(QStringLiteral("recorded.pdf")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Trend diagram (Layer 1):")));
+    // pdftotext may place lines a little apart; the words are the same.
+    EXPECT_EQ(text.simplified(), PdfText(drawn).simplified());
 }
 
 TEST_F(ReportOutputTest, EveryPageKnowsThePageCount)

@@ -304,8 +304,19 @@ TEST(StreamFile, SaveReplacesAtomicallyAndKeepsTheOldFileOnFailure)
 
     TQelBinaryStreamData loaded;
     EXPECT_EQ(loaded.LoadFromFile(path), lrOk);
-    EXPECT_THROW(loaded.LoadFromFile(dir.filePath("missing.dv7")), EQelBinaryError);
-    EXPECT_THROW(good.SaveToFile(dir.filePath("no/such/dir/x.dv7")), EQelBinaryError);
+    // The messages reach the person: they are in the program's language.
+    const auto message = [](const auto &failing) {
+        try {
+            failing();
+        } catch (const EQelBinaryError &error) {
+            return error.Message();
+        }
+        return QString();
+    };
+    EXPECT_TRUE(message([&] { loaded.LoadFromFile(dir.filePath("missing.dv7")); })
+                    .startsWith(QStringLiteral("Cannot open the file \"")));
+    EXPECT_TRUE(message([&] { good.SaveToFile(dir.filePath("no/such/dir/x.dv7")); })
+                    .startsWith(QStringLiteral("Cannot create the file \"")));
 }
 
 TEST(StreamRoundTrip, DocumentWithEveryType)
