@@ -273,7 +273,7 @@ bool TBatchUpload::WriteDirectoryBatch(TGaugeTreeNode *target)
         return true;
     if (FHandle > 0 || FInsertTried)
         RollBack();
-    return Fail(FailureText(FName));
+    return Fail(WithRemnants(FailedToCreateText.arg(FName)));
 }
 
 bool TBatchUpload::AllocateHandle()
@@ -479,25 +479,26 @@ void TBatchUpload::RollBack()
     FExplorer.ClearCancel();
     FLeft.clear();
     steps.CloseFile();
-    if (FInsertTried) {
-        const bool entryGone = FNewTreeIndex <= 0 || steps.DeleteTreeEntry(quint16(FNewTreeIndex));
-        if (!(FInsert.DeleteInserted() && entryGone))
-            FLeft << FInsertedPath;
-    }
+    QStringList files;
     if (FHandle > 0) {
         for (auto it = FCreatedFiles.rbegin(); it != FCreatedFiles.rend(); ++it) {
             if (!steps.RemoveFile(it->first, handle, it->second))
-                FLeft << FileRemnantText.arg(it->first).arg(handle).arg(it->second);
+                files << FileRemnantText.arg(it->first).arg(handle).arg(it->second);
         }
     }
+    if (FInsertTried) {
+        const bool entryGone = FNewTreeIndex <= 0 || steps.DeleteTreeEntry(quint16(FNewTreeIndex));
+        if (!(FInsert.DeleteInserted() && entryGone))
+            FLeft << FInsertedPath;  // named first: the element is what a person deletes
+    }
+    FLeft << files;
     if (cancelled)
         FExplorer.Cancel();
 }
 
-QString TBatchUpload::FailureText(const QString &name) const
+QString TBatchUpload::WithRemnants(const QString &failure) const
 {
-    const QString text = FailedToCreateText.arg(name);
-    return FLeft.isEmpty() ? text : text + QLatin1Char('\n') + LeftOnGaugeText.arg(FLeft.join(QStringLiteral(", ")));
+    return FLeft.isEmpty() ? failure : failure + QLatin1Char('\n') + LeftOnGaugeText.arg(FLeft.join(QStringLiteral(", ")));
 }
 
 // ---- compact gauges
@@ -538,7 +539,7 @@ bool TBatchUpload::WriteCompactBatch(TGaugeTreeNode *entry)
     if (done)
         return true;
     RollBackCompact(previousActive, entry->PathWithoutRoot());
-    return Fail(FailureText(entry->Data.Name));
+    return Fail(WithRemnants(FailedToCreateText.arg(entry->Data.Name)));
 }
 
 bool TBatchUpload::WriteCompactParameters()
@@ -704,9 +705,7 @@ bool TBatchUpload::WriteParameterBlock(const TZQDiagramData &data, TGaugeTreeNod
     if (done)
         return true;
     RollBack();
-    if (!FLeft.isEmpty())
-        failure += QLatin1Char('\n') + LeftOnGaugeText.arg(FLeft.join(QStringLiteral(", ")));
-    return Fail(failure);
+    return Fail(WithRemnants(failure));
 }
 
 bool TBatchUpload::WriteBlock(const QByteArray &block)

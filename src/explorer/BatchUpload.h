@@ -131,8 +131,8 @@ private:
     bool WriteCompactBatch(TGaugeTreeNode *entry);
     bool WriteCompactParameters();
     void RollBackCompact(int previousActive, const QString &entryPath);
-    // The failure message for name, naming what was left on the gauge.
-    QString FailureText(const QString &name) const;
+    // failure, followed by what was left on the gauge when anything was.
+    QString WithRemnants(const QString &failure) const;
 
     // ---- parameter sets
     bool WriteParameterBlock(const TZQDiagramData &data, TGaugeTreeNode *target);
