@@ -7,15 +7,15 @@
 namespace {
 
 constexpr size_t KeptAnswerTimes = 64;
+constexpr int TopCounter = 127;
+
+// Starred words of the reads a caller may repeat after a lost answer.
+constexpr const char *RepeatableReads[] = {"FFR", "FPR", "FTG", "FBQ"};
 
 bool IsAnswerKind(quint32 kind)
 {
     return kind == fkAnswer || kind == fkAnswerForm16;
 }
-constexpr int TopCounter = 127;
-
-// Starred words of the reads a caller may repeat after a lost answer.
-constexpr const char *RepeatableReads[] = {"FFR", "FPR", "FTG", "FBQ"};
 
 } // namespace
 
@@ -24,6 +24,9 @@ void TAnswerPairing::Reset()
     FResyncNeeded = false;
     FQuickFailed = false;
     FExpected.fill(0);
+    // Another link may answer at another pace.
+    FAnswerTimes.clear();
+    FNextTime = 0;
 }
 
 bool TAnswerPairing::Belongs(const TBuffer &request, const TTelegramData &telegram, TErrMsg decode) const

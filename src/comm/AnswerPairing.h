@@ -26,7 +26,7 @@ public:
     // The shortest quick wait, whatever the answer times say.
     static constexpr quint32 QuickFloorMs = 40;
 
-    // A new link: nothing is known of the gauge's counter.
+    // A new link: nothing is known of the gauge's counter or its pace.
     void Reset();
 
     bool ResyncNeeded() const { return FResyncNeeded; }
